@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <string>
+
+#include "app/options.h"
+#include "app/path_membership.h"
+#include "app/program_dir.h"
+#include "crawl/crawl.h"
+#include "gui/gui.h"
+#include "pathreg/pathreg.h"
+#include "runlog/runlog.h"
+
+int main(int argc, char** argv) {
+    set_program_dir(locate_program_dir(argc > 0 ? argv[0] : nullptr));
+    init_log_file(program_dir());
+
+    const Options options = parse_command_line_args(argc, argv);
+
+    if (options.add_path) {
+        const PathResult result = auto_add_to_path(true);
+        log_info("PATH添加结果：" + result.message);
+        if (!options.user_id) return 0;
+    }
+
+    if (options.user_id && !options.user_id->empty() && options.no_gui) {
+        start_log_file();
+        crawl_kuaishou_videos(*options.user_id, options.max_pages, nullptr);
+        return 0;
+    }
+
+    if (!is_in_path(program_dir())) {
+        const std::string hint = "提示：你可以通过 --add-path 参数将程序添加到系统PATH，方便任意目录执行\n";
+        write_console(hint);
+    }
+    start_log_file();
+    return create_gui(argc, argv);
+}

@@ -1,0 +1,48 @@
+#include "app/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+#include "app/whole_number.h"
+
+namespace {
+
+void print(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+Options parse_command_line_args(int argc, char** argv) {
+    CLI::App app{"快手视频下载工具（支持命令行+图形化）", "kuaishou-dl"};
+    app.set_help_flag("-h,--help", "显示本帮助信息并退出");
+
+    Options options;
+    std::string user_id;
+    std::string max_pages = "0";
+    auto* user_opt = app.add_option("-u,--user-id", user_id, "快手用户ID（必填，若不指定则启动图形界面）");
+    app.add_option("-p,--max-pages", max_pages, "最大下载页数（默认0=全部）")
+        ->type_name("INT")
+        ->check(CLI::Validator(
+            [](std::string& value) { return parse_whole_number(value) ? std::string() : "不是整数：" + value; },
+            "INT"));
+    app.add_flag("-n,--no-gui", options.no_gui, "纯命令行运行，不启动图形界面");
+    app.add_flag("-a,--add-path", options.add_path, "自动将程序目录添加到系统PATH");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        print(stdout, app.help());
+        std::exit(0);
+    } catch (const CLI::ParseError& e) {
+        const std::string usage = CLI::Formatter().make_usage(&app, app.get_name());
+        print(stderr, usage + "错误：" + e.what() + "\n" + "运行 " + app.get_name() + " --help 查看全部选项\n");
+        std::exit(2);
+    }
+    if (user_opt->count() > 0) options.user_id = user_id;
+    options.max_pages = parse_whole_number(max_pages).value_or(0);
+    return options;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Options {
+    std::optional<std::string> user_id;  // absent when --user-id was not given
+    long long max_pages = 0;             // 0 or less: no page limit
+    bool no_gui = false;
+    bool add_path = false;
+};
+
+// Reads the command line. Help output ends the program with status 0; an option error
+// prints the usage and an error line to standard error and ends it with status 2.
+Options parse_command_line_args(int argc, char** argv);

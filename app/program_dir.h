@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+// PROGRAM_DIR: the folder that holds the running executable. config.yaml is read from it and
+// the run's log file is written into it. Fixed once at start.
+const std::filesystem::path& program_dir();
+void set_program_dir(std::filesystem::path dir);
+
+// The folder of the running executable, asked of the operating system (so that a program
+// started by a bare name found through PATH still finds its own folder); `argv0` is the
+// fallback when the system cannot tell.
+std::filesystem::path locate_program_dir(const char* argv0);

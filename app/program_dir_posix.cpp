@@ -1,0 +1,32 @@
+#include "app/program_dir.h"
+
+#include <system_error>
+#include <vector>
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+namespace {
+std::filesystem::path PROGRAM_DIR;
+}
+
+const std::filesystem::path& program_dir() { return PROGRAM_DIR; }
+void set_program_dir(std::filesystem::path dir) { PROGRAM_DIR = std::move(dir); }
+
+std::filesystem::path locate_program_dir(const char* argv0) {
+    std::error_code ec;
+#ifdef __APPLE__
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::vector<char> buf(size + 1);
+    if (_NSGetExecutablePath(buf.data(), &size) == 0) {
+        auto exe = std::filesystem::weakly_canonical(buf.data(), ec);
+        if (!ec) return exe.parent_path();
+    }
+#else
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path();
+#endif
+    return std::filesystem::absolute(argv0 ? argv0 : "", ec).parent_path();
+}

@@ -1,0 +1,27 @@
+#include "app/program_dir.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+std::filesystem::path PROGRAM_DIR;
+}
+
+const std::filesystem::path& program_dir() { return PROGRAM_DIR; }
+void set_program_dir(std::filesystem::path dir) { PROGRAM_DIR = std::move(dir); }
+
+std::filesystem::path locate_program_dir(const char* argv0) {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) break;
+        if (n < buf.size()) {
+            buf.resize(n);
+            return std::filesystem::path(buf).parent_path();
+        }
+        buf.resize(buf.size() * 2);
+    }
+    std::error_code ec;
+    return std::filesystem::absolute(argv0 ? argv0 : "", ec).parent_path();
+}

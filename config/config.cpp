@@ -1,0 +1,79 @@
+#include "config/config.h"
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <variant>
+
+#include "app/program_dir.h"
+#include "config/template.h"
+#include "config/yaml_tree.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+std::mutex CONFIG_MUTEX;
+std::shared_ptr<const Config> CONFIG;
+
+struct LoadFailure {
+    std::string text;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LoadFailure{"无法打开文件 " + path_to_utf8(path) + "（" + errno_text(errno) + "）"};
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) throw LoadFailure{"读取文件失败 " + path_to_utf8(path)};
+    return std::move(buf).str();
+}
+
+void fill(Config& parent, const std::string& key, const std::string& where, std::string_view user_id,
+          const std::string& target_key) {
+    if (!parent.contains(key)) throw LoadFailure{"缺少配置项 " + where};
+    const Config& value = parent[key];
+    if (!value.is_string()) throw LoadFailure{"配置项 " + where + " 必须是文本"};
+    auto filled = fill_template(value.get<std::string>(), user_id);
+    if (auto* err = std::get_if<TemplateError>(&filled)) throw LoadFailure{"配置项 " + where + " 模板错误：" + err->text};
+    parent[target_key] = std::get<std::string>(std::move(filled));
+}
+
+Config parse(std::string_view user_id) {
+    std::string text = read_file(program_dir() / "config.yaml");
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (!is_valid_utf8(text)) throw LoadFailure{"config.yaml 不是有效的UTF-8文本"};
+    auto parsed = parse_yaml_document(text);
+    if (auto* err = std::get_if<YamlError>(&parsed)) throw LoadFailure{err->text};
+    Config config = std::get<Config>(std::move(parsed));
+    if (!config.is_object()) throw LoadFailure{"config.yaml 的顶层必须是映射（键: 值）"};
+    if (!config.contains("headers")) throw LoadFailure{"缺少配置项 headers"};
+    Config& headers = config["headers"];
+    if (!headers.is_object()) throw LoadFailure{"配置项 headers 必须是映射"};
+    fill(headers, "Referer", "headers.Referer", user_id, "Referer");
+    fill(headers, "profile_referer", "headers.profile_referer", user_id, "profile_referer");
+    fill(config, "save_dir_prefix", "save_dir_prefix", user_id, "save_dir");
+    return config;
+}
+
+}  // namespace
+
+LoadResult load_config(std::string_view user_id) {
+    try {
+        auto config = std::make_shared<const Config>(parse(user_id));
+        {
+            std::lock_guard lock(CONFIG_MUTEX);
+            CONFIG = config;
+        }
+        return {true, "配置加载成功", std::move(config)};
+    } catch (const LoadFailure& f) {
+        return {false, "配置加载失败：" + f.text + "（请确保config.yaml在程序目录）", nullptr};
+    } catch (const std::exception& e) {
+        return {false, std::string("配置加载失败：") + e.what() + "（请确保config.yaml在程序目录）", nullptr};
+    }
+}
+
+std::shared_ptr<const Config> config_in_force() {
+    std::lock_guard lock(CONFIG_MUTEX);
+    return CONFIG;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// The configuration is kept as the generic tree it was written as; readers take members by
+// name. ordered_json keeps `headers` in the order of the file.
+using Config = nlohmann::ordered_json;
+
+struct LoadResult {
+    bool ok = false;
+    std::string message;
+    // The configuration this load produced (null on failure). A crawl takes its save folder
+    // from here, whatever other crawls load after it.
+    std::shared_ptr<const Config> config;
+};
+
+// Reads PROGRAM_DIR/config.yaml, fills the user id into headers/Referer,
+// headers/profile_referer and save_dir_prefix (giving save_dir), and on success makes the
+// result the configuration in force.
+[[nodiscard]] LoadResult load_config(std::string_view user_id);
+
+// CONFIG, the configuration in force: null until the first successful load. It is replaced
+// whole; a reader keeps the copy it took valid for as long as it holds it.
+std::shared_ptr<const Config> config_in_force();

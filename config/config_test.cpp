@@ -1,0 +1,193 @@
+#include "config/config.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "app/program_dir.h"
+#include "config/yaml_tree.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string VALID = R"(api_url: https://example.test/graphql
+timeout: 10
+interval: 1.5
+save_dir_prefix: videos/{user_id}
+save_dir: ignored/value
+headers:
+  User-Agent: Mozilla/5.0
+  Referer: https://www.kuaishou.com/profile/{user_id}
+  profile_referer: https://www.kuaishou.com/profile/{user_id}
+  Cookie: a=b; c=d
+  Content-Type: application/json
+  X-Null: null
+)";
+
+const std::string FAILURE_TAIL = "（请确保config.yaml在程序目录）";
+
+class LoadConfig : public testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { set_program_dir(dir.path()); }
+    void write(const std::string& text) { dir.write("config.yaml", text); }
+};
+
+TEST_F(LoadConfig, FillsTemplatesAndReplacesSaveDir) {
+    write(VALID);
+    const LoadResult r = load_config("3x9k");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.message, "配置加载成功");
+    const Config& c = *r.config;
+    EXPECT_EQ(c["save_dir"], "videos/3x9k");
+    EXPECT_EQ(c["headers"]["Referer"], "https://www.kuaishou.com/profile/3x9k");
+    EXPECT_EQ(c["headers"]["profile_referer"], "https://www.kuaishou.com/profile/3x9k");
+    EXPECT_EQ(c["timeout"], 10);
+    EXPECT_EQ(c["interval"], 1.5);
+    EXPECT_TRUE(c["headers"]["X-Null"].is_null());
+    // headers keep the order in which the file wrote them
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : c["headers"].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"User-Agent", "Referer", "profile_referer", "Cookie", "Content-Type", "X-Null"}));
+    EXPECT_EQ(config_in_force(), r.config);
+}
+
+TEST_F(LoadConfig, ByteOrderMarkIsSkipped) {
+    write("\xEF\xBB\xBF" + VALID);
+    const LoadResult r = load_config("u");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ((*r.config)["api_url"], "https://example.test/graphql");
+}
+
+TEST_F(LoadConfig, MissingOptionalEntriesStillLoad) {
+    write("headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\ntimeout: 0\n");
+    const LoadResult r = load_config("u");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_FALSE(r.config->contains("api_url"));
+}
+
+TEST_F(LoadConfig, FailuresKeepTheConfigurationInForce) {
+    write(VALID);
+    ASSERT_TRUE(load_config("first").ok);
+    const auto before = config_in_force();
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "为空"},
+        {"# only a comment\n", "为空"},
+        {"- a\n- b\n", "顶层"},
+        {"just text\n", "顶层"},
+        {"a: 1\n---\nb: 2\n", "一个YAML文档"},
+        {"headers: {Referer: r, profile_referer: p}\n", "save_dir_prefix"},
+        {"save_dir_prefix: d\n", "headers"},
+        {"headers: [1]\nsave_dir_prefix: d\n", "headers"},
+        {"headers: {profile_referer: p}\nsave_dir_prefix: d\n", "Referer"},
+        {"headers: {Referer: r}\nsave_dir_prefix: d\n", "profile_referer"},
+        {"headers: {Referer: 5, profile_referer: p}\nsave_dir_prefix: d\n", "headers.Referer"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: v/{uid}\n", "{uid}"},
+        {"headers: {Referer: '{', profile_referer: p}\nsave_dir_prefix: d\n", "headers.Referer"},
+        {"headers: {Referer: r, profile_referer: p\n", "YAML"},
+        {"a: b\n  c: d\n", "第 2 行"},
+        {"a: !!python/object:os.system x\n", "!!python/object"},
+        {"a: !custom x\n", "!custom"},
+        {"a: \xff\xfe\n", "UTF-8"},
+        {"a: &x [*x]\n", "锚点"},
+    };
+    for (const auto& [text, needle] : cases) {
+        write(text);
+        const LoadResult r = load_config("second");
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_EQ(r.message.rfind("配置加载失败：", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(needle), std::string::npos) << "'" << text << "' -> " << r.message;
+        EXPECT_TRUE(r.message.size() >= FAILURE_TAIL.size() &&
+                    r.message.compare(r.message.size() - FAILURE_TAIL.size(), FAILURE_TAIL.size(), FAILURE_TAIL) == 0)
+            << r.message;
+        EXPECT_EQ(config_in_force(), before) << text;
+    }
+}
+
+TEST_F(LoadConfig, MissingFileNamesTheFile) {
+    const LoadResult r = load_config("u");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("config.yaml"), std::string::npos);
+}
+
+TEST_F(LoadConfig, ReplacementIsWholeWhileOtherThreadsRead) {
+    // Readers must always see one whole configuration: its Referer and save_dir come from
+    // the same load.
+    write(VALID);
+    ASSERT_TRUE(load_config("id0").ok);
+    std::atomic<bool> stop{false};
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const auto c = config_in_force();
+                const std::string id = (*c)["save_dir"].get<std::string>().substr(7);
+                if ((*c)["headers"]["Referer"] != "https://www.kuaishou.com/profile/" + id) ++mismatches;
+            }
+        });
+    for (int i = 1; i < 200; ++i) ASSERT_TRUE(load_config("id" + std::to_string(i)).ok);
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(mismatches, 0);
+}
+
+struct ScalarCase {
+    const char* yaml;
+    nlohmann::ordered_json expected;
+};
+
+TEST(YamlScalars, ResolveToPlainDataTypes) {
+    const ScalarCase cases[] = {
+        {"v: 10", 10},
+        {"v: -3", -3},
+        {"v: +4", 4},
+        {"v: 0x1F", 31},
+        {"v: 0o17", 15},
+        {"v: 1.5", 1.5},
+        {"v: .5", 0.5},
+        {"v: 1e3", 1000.0},
+        {"v: '10'", "10"},
+        {"v: \"1.5\"", "1.5"},
+        {"v: true", true},
+        {"v: False", false},
+        {"v: yes", "yes"},
+        {"v: null", nullptr},
+        {"v: ~", nullptr},
+        {"v:", nullptr},
+        {"v: !!str 10", "10"},
+        {"v: !!int 7", 7},
+        {"v: !!float 2", 2.0},
+        {"v: 2001-12-14t21:59:43.10-05:00", "2001-12-14t21:59:43.10-05:00"},
+        {"v: 99999999999999999999", 1e20},
+        {"v: 中文 text", "中文 text"},
+        {"v: [a, 1, {b: c}]", nlohmann::ordered_json::array({"a", 1, {{"b", "c"}}})},
+        {"v: &a x\nw: *a", "x"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_yaml_document(c.yaml);
+        ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(parsed)) << c.yaml << ": " << std::get<YamlError>(parsed).text;
+        const auto& doc = std::get<nlohmann::ordered_json>(parsed);
+        EXPECT_EQ(doc["v"], c.expected) << c.yaml;
+    }
+}
+
+TEST(YamlLimits, HostileDocumentsFailCleanly) {
+    std::string bomb = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
+    for (char c = 'b'; c <= 'k'; ++c) {
+        const char p = static_cast<char>(c - 1);
+        bomb += std::string(1, c) + ": &" + c + " [*" + p + ", *" + p + ", *" + p + ", *" + p + ", *" + p + ", *" + p +
+                ", *" + p + ", *" + p + ", *" + p + ", *" + p + "]\n";
+    }
+    const std::string deep = "v: " + std::string(100000, '[') + std::string(100000, ']') + "\n";
+    for (const std::string& doc : {bomb, deep}) {
+        auto parsed = parse_yaml_document(doc);
+        ASSERT_TRUE(std::holds_alternative<YamlError>(parsed));
+        EXPECT_FALSE(std::get<YamlError>(parsed).text.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class LogView;
+
+// Fixes the run's log file name from the current local time. Called once at start, before
+// anything is logged. The file lives in `program_dir`.
+void init_log_file(const std::filesystem::path& program_dir);
+
+// The full path of the run's log file. A second run started within the same second gets a
+// name of its own (a numbered suffix): the first run's log is never overwritten.
+std::filesystem::path log_file_path();
+
+// Opens the log file from empty, writes the header line and closes it.
+void start_log_file();
+
+// Writes one stamped line to the log file, to standard output and, when given, to the
+// window's log view. Safe to call from any thread; lines never interleave within a line.
+void log_info(std::string_view content, LogView* text_widget = nullptr);
+
+// Writes text to standard output as it is, under the same lock as log lines, and flushes.
+// For the console-only outputs (progress lines and the line end after a download).
+void write_console(std::string_view text);
+
+// The platform's text line end: "\r\n" on Windows, "\n" elsewhere.
+std::string to_platform_line_ends(std::string_view text);

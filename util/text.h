@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Unicode helpers for UTF-8 text. Every trimming in the program uses is_white_space, which
+// is exactly: U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 (not U+200B, not U+FEFF).
+bool is_white_space(char32_t c);
+
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+// Decodes UTF-8; invalid bytes become U+FFFD so that the result is always usable.
+std::u32string utf8_to_u32(std::string_view text);
+std::string u32_to_utf8(std::u32string_view text);
+
+// Removes white space at both ends.
+std::string trim_white_space(std::string_view text);
+
+// Number of UTF-16 code units the text takes (a code point above U+FFFF takes two).
+size_t utf16_length(std::u32string_view text);
