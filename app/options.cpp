@@ -28,7 +28,7 @@ Options parse_command_line_args(int argc, char** argv) {
         ->type_name("INT")
         ->check(CLI::Validator(
             [](std::string& value) { return parse_whole_number(value) ? std::string() : "不是整数：" + value; },
-            "INT"));
+            ""));
     app.add_flag("-n,--no-gui", options.no_gui, "纯命令行运行，不启动图形界面");
     app.add_flag("-a,--add-path", options.add_path, "自动将程序目录添加到系统PATH");
 
@@ -39,7 +39,7 @@ Options parse_command_line_args(int argc, char** argv) {
         std::exit(0);
     } catch (const CLI::ParseError& e) {
         const std::string usage = CLI::Formatter().make_usage(&app, app.get_name());
-        print(stderr, usage + "错误：" + e.what() + "\n" + "运行 " + app.get_name() + " --help 查看全部选项\n");
+        print(stderr, usage + "\n错误：" + e.what() + "\n" + "运行 " + app.get_name() + " --help 查看全部选项\n");
         std::exit(2);
     }
     if (user_opt->count() > 0) options.user_id = user_id;

@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libksdl_core.a"
-)

@@ -1,0 +1,180 @@
+#include "crawl/download.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "config/config.h"
+#include "crawl/config_values.h"
+#include "runlog/clock.h"
+#include "runlog/log_view.h"
+#include "runlog/runlog.h"
+#include "util/files.h"
+
+namespace {
+
+constexpr std::size_t PIECE_SIZE = 1024 * 1024;
+
+std::atomic<std::uint64_t> NEXT_PROGRESS_ID{1};
+
+// Where a 206 answer says its bytes start ("bytes 100-199/1000" -> 100).
+std::optional<std::uint64_t> content_range_start(const http::ResponseHead& head) {
+    const auto values = head.values("Content-Range");
+    if (values.size() != 1) return std::nullopt;
+    const std::string& v = values[0];
+    if (v.rfind("bytes ", 0) != 0) return std::nullopt;
+    const size_t dash = v.find('-', 6);
+    if (dash == std::string::npos || dash == 6 || dash - 6 > 19) return std::nullopt;
+    std::uint64_t start = 0;
+    for (size_t i = 6; i < dash; ++i) {
+        if (v[i] < '0' || v[i] > '9') return std::nullopt;
+        start = start * 10 + static_cast<unsigned>(v[i] - '0');
+    }
+    return start;
+}
+
+struct Download {
+    http::Client& client;
+    const std::string& video_url;
+    const std::filesystem::path& save_path;
+    LogView* view;
+    std::string file_name;
+    std::uint64_t downloaded_size = 0;
+    std::uint64_t total_size = 0;
+    FilePtr file;
+    std::string piece;
+    bool console_line_open = false;
+    bool write_failed = false;
+    const std::uint64_t progress_id = NEXT_PROGRESS_ID++;
+
+    void show_progress() {
+        std::string line = log_stamp() + " " + progress_text(downloaded_size, total_size);
+        if (view) {
+            view->show_progress(progress_id, std::move(line));
+        } else {
+            write_console("\r" + line);
+            console_line_open = true;
+        }
+    }
+
+    std::optional<std::string> write_piece() {
+        if (piece.empty() || write_failed) return std::nullopt;
+        errno = 0;
+        if (std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size() || std::fflush(file.get()) != 0) {
+            // Never write this piece again: part of it may be on disk already.
+            write_failed = true;
+            return "写入文件失败：" + errno_text(errno);
+        }
+        downloaded_size += piece.size();
+        piece.clear();
+        show_progress();
+        return std::nullopt;
+    }
+
+    std::optional<std::string> on_head(const http::ResponseHead& head) {
+        if (head.status >= 400 && head.status <= 599) return "HTTP状态码 " + std::to_string(head.status);
+        auto length = http::content_length(head);
+        if (auto* f = std::get_if<http::Failure>(&length)) return f->text;
+        if (downloaded_size > 0) {
+            if (head.status == 206) {
+                const auto start = content_range_start(head);
+                if (!start) return "断点续传响应缺少有效的Content-Range";
+                if (*start != downloaded_size)
+                    return "断点续传响应的起始位置 " + std::to_string(*start) + " 与请求的 " +
+                           std::to_string(downloaded_size) + " 不符";
+            } else {
+                // The server sent the whole file instead of the rest: appending it would
+                // corrupt the video, so the file starts again from empty.
+                log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+                downloaded_size = 0;
+            }
+        }
+        total_size = std::get<std::optional<std::uint64_t>>(length).value_or(0);
+        if (downloaded_size > 0) total_size += downloaded_size;
+        file = open_file(save_path, downloaded_size > 0 ? "ab" : "wb");
+        if (!file) return "无法打开文件：" + errno_text(errno);
+        piece.reserve(PIECE_SIZE);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> on_body(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const size_t take = std::min(bytes.size(), PIECE_SIZE - piece.size());
+            piece.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (piece.size() == PIECE_SIZE)
+                if (auto err = write_piece()) return err;
+        }
+        return std::nullopt;
+    }
+
+    bool fail(const std::string& text) {
+        if (console_line_open) write_console("\n");
+        log_info("[ERR] 下载失败：" + video_url + " | 错误：" + text, view);
+        return false;
+    }
+
+    bool run() {
+        file_name = path_to_utf8(save_path.filename());
+        const auto config = config_in_force();
+        if (!config) return fail("配置尚未加载");
+        auto headers = user_agent_header(*config);
+        if (auto* f = std::get_if<http::Failure>(&headers)) return fail(f->text);
+
+        std::error_code ec;
+        if (std::filesystem::exists(save_path, ec)) {
+            downloaded_size = std::filesystem::file_size(save_path, ec);
+            if (ec) return fail("无法读取已有文件的大小：" + ec.message());
+            std::get<0>(headers).push_back({"Range", "bytes=" + std::to_string(downloaded_size) + "-"});
+            log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
+        } else {
+            log_info("[DOWN] 开始下载：" + file_name, view);
+        }
+
+        const auto timeout = timeout_of(*config);
+        if (auto* f = std::get_if<http::Failure>(&timeout)) return fail(f->text);
+
+        http::Request request;
+        request.method = http::Method::Get;
+        request.url = video_url;
+        request.headers = std::move(std::get<0>(headers));
+        request.timeout_seconds = std::get<double>(timeout);
+        request.follow_redirects = true;
+        request.decode_content = false;
+
+        auto failure = client.stream(
+            request, [this](const http::ResponseHead& h) { return on_head(h); },
+            [this](std::string_view b) { return on_body(b); });
+        if (file) {
+            // Whatever arrived intact is a correct prefix of the video: keep it for the next run.
+            if (auto err = write_piece(); err && !failure) failure = http::Failure{*err};
+            file.reset();
+        }
+        if (failure) return fail(failure->text);
+
+        write_console("\n");
+        console_line_open = false;
+        if (downloaded_size == total_size || total_size == 0) {
+            log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
+            return true;
+        }
+        log_info("[WARN] 续传未完成，下次可继续下载：" + path_to_utf8(save_path), view);
+        return false;
+    }
+};
+
+}  // namespace
+
+std::string progress_text(std::uint64_t downloaded_size, std::uint64_t total_size) {
+    const double percent = total_size > 0 ? static_cast<double>(downloaded_size) / static_cast<double>(total_size) * 100 : 0.0;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "[PROG] 进度：%.1f%% (%.2fMB/%.2fMB)", percent,
+                  static_cast<double>(downloaded_size) / 1024 / 1024, static_cast<double>(total_size) / 1024 / 1024);
+    return buf;
+}
+
+bool download_video(http::Client& client, const std::string& video_url, const std::filesystem::path& save_path,
+                    LogView* text_widget) {
+    Download d{client, video_url, save_path, text_widget};
+    return d.run();
+}

@@ -1,0 +1,260 @@
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "http/http.h"
+
+namespace http {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long MAX_REDIRECTS = 30;
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Everything one transfer needs in its callbacks (libcurl's `userdata`).
+struct Transfer {
+    CURL* curl = nullptr;
+    const HeadHandler* on_head = nullptr;
+    const BodyHandler* on_body = nullptr;
+    ResponseHead head;
+    bool head_delivered = false;
+    std::optional<std::string> stopped;  // why a handler or the stall check stopped it
+    double timeout = 0;
+    Clock::time_point last_activity = Clock::now();
+    bool connected = false;
+    curl_off_t last_down = 0, last_up = 0;
+
+    std::optional<std::string> deliver_head() {
+        head_delivered = true;
+        return *on_head ? (*on_head)(head) : std::nullopt;
+    }
+};
+
+size_t on_header_line(char* data, size_t size, size_t n, void* userdata) {
+    auto& t = *static_cast<Transfer*>(userdata);
+    const size_t len = size * n;
+    t.last_activity = Clock::now();
+    std::string_view line(data, len);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response begins (after a redirect or an interim 1xx): only the last counts.
+        t.head = ResponseHead{};
+        const size_t sp = line.find(' ');
+        if (sp != std::string_view::npos) t.head.status = std::strtol(std::string(line.substr(sp + 1, 3)).c_str(), nullptr, 10);
+        return len;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return len;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t.head.headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+    return len;
+}
+
+size_t on_body_bytes(char* data, size_t size, size_t n, void* userdata) {
+    auto& t = *static_cast<Transfer*>(userdata);
+    const size_t len = size * n;
+    t.last_activity = Clock::now();
+    if (!t.head_delivered) {
+        // libcurl passes on no body of a redirect it follows, so the first body byte
+        // belongs to the final response, whose headers are complete by now.
+        if (auto err = t.deliver_head()) {
+            t.stopped = std::move(err);
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    if (len == 0) return 0;
+    if (auto err = (*t.on_body)(std::string_view(data, len))) {
+        t.stopped = std::move(err);
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return len;
+}
+
+// Enforces the time-out on each wait for data once the connection is up (libcurl's own
+// connect time-out covers the part before).
+int on_progress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto& t = *static_cast<Transfer*>(userdata);
+    const auto now = Clock::now();
+    if (!t.connected) {
+        curl_off_t pretransfer = 0;
+        if (curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0) {
+            t.connected = true;
+            t.last_activity = now;
+        }
+        return 0;
+    }
+    if (dlnow != t.last_down || ulnow != t.last_up) {
+        t.last_down = dlnow;
+        t.last_up = ulnow;
+        t.last_activity = now;
+        return 0;
+    }
+    if (std::chrono::duration<double>(now - t.last_activity).count() > t.timeout) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", t.timeout);
+        t.stopped = std::string("等待服务器数据超时（超过 ") + buf + " 秒）";
+        return 1;
+    }
+    return 0;
+}
+
+std::string describe(CURLcode code, const char* errbuf) {
+    const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return "连接超时：" + detail;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return "无法解析主机：" + detail;
+        case CURLE_COULDNT_CONNECT: return "无法连接服务器：" + detail;
+        case CURLE_TOO_MANY_REDIRECTS: return "重定向次数超过 " + std::to_string(MAX_REDIRECTS) + " 次";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM: return "TLS证书校验失败：" + detail;
+        case CURLE_PARTIAL_FILE: return "数据未接收完整，连接已断开：" + detail;
+        case CURLE_UNSUPPORTED_PROTOCOL: return "不支持的地址协议（只支持 http/https）：" + detail;
+        case CURLE_URL_MALFORMAT: return "地址格式错误：" + detail;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR: return "网络传输错误：" + detail;
+        default: return detail;
+    }
+}
+
+}  // namespace
+
+struct Client::Impl {
+    std::unique_ptr<CURL, CurlDeleter> curl;
+};
+
+Client::Client() : impl_(std::make_unique<Impl>()) {
+    global_init();
+    impl_->curl.reset(curl_easy_init());
+}
+
+Client::~Client() = default;
+
+std::optional<Failure> Client::stream(const Request& request, const HeadHandler& on_head, const BodyHandler& on_body) {
+    if (!(request.timeout_seconds > 0) || !std::isfinite(request.timeout_seconds))
+        return Failure{"timeout 必须是正数"};
+    CURL* c = impl_->curl.get();
+    if (!c) return Failure{"HTTP客户端初始化失败"};
+    // A reset keeps the handle's open connections for reuse and clears every option.
+    curl_easy_reset(c);
+
+    Transfer t;
+    t.curl = c;
+    t.on_head = &on_head;
+    t.on_body = &on_body;
+    t.timeout = request.timeout_seconds;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    SlistPtr headers;
+    auto add = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        if (next) {
+            headers.release();
+            headers.reset(next);
+        }
+    };
+    bool has_content_type = false, has_accept = false;
+    for (const Header& h : request.headers) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+        auto lower = h.name;
+        for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        has_content_type |= lower == "content-type";
+        has_accept |= lower == "accept";
+    }
+    // Take back what libcurl would add on its own: only the caller's headers go out.
+    if (!has_accept) add("Accept:");
+    if (request.method == Method::Post && !has_content_type) add("Content-Type:");
+    add("Expect:");
+
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(request.timeout_seconds * 1000)));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Like the curl tool: a user (or a test) may name an extra CA bundle; it never turns
+    // verification off.
+    if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
+        curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+    else if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
+        curl_easy_setopt(c, CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) curl_easy_setopt(c, CURLOPT_CAPATH, dir);
+    if (request.decode_content) {
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    } else {
+        curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header_line);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body_bytes);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    switch (request.method) {
+        case Method::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
+        case Method::Head: curl_easy_setopt(c, CURLOPT_NOBODY, 1L); break;
+        case Method::Post:
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+            break;
+    }
+
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    if (t.stopped) return Failure{*t.stopped};
+    if (code != CURLE_OK) return Failure{describe(code, errbuf)};
+    if (!t.head_delivered) {
+        if (auto err = t.deliver_head()) return Failure{*err};
+    }
+    return std::nullopt;
+}
+
+std::variant<Response, Failure> Client::fetch(const Request& request, std::size_t max_body) {
+    Response response;
+    auto failure = stream(
+        request,
+        [&](const ResponseHead& head) -> std::optional<std::string> {
+            response.head = head;
+            return std::nullopt;
+        },
+        [&](std::string_view bytes) -> std::optional<std::string> {
+            if (response.body.size() + bytes.size() > max_body)
+                return "响应过大（超过 " + std::to_string(max_body / (1024 * 1024)) + " MiB）";
+            response.body.append(bytes);
+            return std::nullopt;
+        });
+    if (failure) return *failure;
+    return response;
+}
+
+}  // namespace http

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The one place that talks HTTP. Every request stands alone (no cookie engine: a cookie a
+// server sets is never sent back), verifies TLS certificates, follows the usual proxy
+// variables, and is bounded by `timeout_seconds` for connecting and for each wait for more
+// data, never for a whole transfer.
+namespace http {
+
+struct Header {
+    std::string name;
+    std::string value;  // the bytes sent on the wire
+};
+
+enum class Method { Get, Post, Head };
+
+struct Request {
+    Method method = Method::Get;
+    std::string url;
+    std::vector<Header> headers;  // sent as given; nothing else but connection handling
+    std::string body;             // for Post
+    double timeout_seconds = 0;   // must be > 0
+    bool follow_redirects = true; // at most 30 in a row
+    bool decode_content = false;  // offer compression and decode it (feed), or ask for none (videos)
+};
+
+struct ResponseHead {
+    long status = 0;
+    std::vector<Header> headers;  // of the final response only
+
+    // Every value of a header, in order; names compare without regard to case.
+    std::vector<std::string> values(std::string_view name) const;
+};
+
+struct Response {
+    ResponseHead head;
+    std::string body;
+};
+
+struct Failure {
+    std::string text;  // short and human, for the log line
+};
+
+// Reads Content-Length from a response: nullopt when absent. A value that is not a plain
+// run of digits, carries a sign, overflows, or repeats with different values is a failure.
+[[nodiscard]] std::variant<std::optional<std::uint64_t>, Failure> content_length(const ResponseHead& head);
+
+// Called once the final response's status and headers are known, before any body byte;
+// return an error text to stop the transfer.
+using HeadHandler = std::function<std::optional<std::string>(const ResponseHead&)>;
+// Called for each run of body bytes as it arrives; return an error text to stop.
+using BodyHandler = std::function<std::optional<std::string>(std::string_view)>;
+
+// One client per crawl: its requests reuse open connections to the same host.
+// Not for use by several threads at once.
+class Client {
+public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Sends the request and collects a body of at most `max_body` bytes.
+    [[nodiscard]] std::variant<Response, Failure> fetch(const Request& request, std::size_t max_body);
+
+    // Sends the request and streams the body to the handlers. nullopt when the whole body
+    // arrived; a failure when the transfer failed, a handler stopped it, or the body ended
+    // before its announced end.
+    [[nodiscard]] std::optional<Failure> stream(const Request& request, const HeadHandler& on_head,
+                                                const BodyHandler& on_body);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace http

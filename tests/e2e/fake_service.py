@@ -1,0 +1,305 @@
+"""A local stand-in for the profile feed API and the video hosts, for end-to-end tests.
+
+It answers on 127.0.0.1 only, records every request it receives, and can misbehave in the
+ways a real network or server does (ignored ranges, cut-off bodies, stalls, redirects...).
+Run it as a program to serve a scenario file for tests written in other languages:
+    python3 fake_service.py scenario.json      (prints the port on its first line)
+"""
+import gzip
+import http.server
+import json
+import os
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+def video_bytes(size, seed=0):
+    """Deterministic, non-repeating-looking content of `size` bytes."""
+    block = bytes(((i * 131 + seed * 17 + (i >> 8) * 7) & 0xFF) for i in range(65536))
+    out = bytearray()
+    while len(out) < size:
+        out += block
+    return bytes(out[:size])
+
+
+class Video:
+    """One file on the video host and how the host misbehaves when serving it."""
+
+    def __init__(self, data, **modes):
+        self.data = data
+        # ignore_range: answer ranged GETs with the whole file and 200
+        # truncate_after: close the connection after this many body bytes
+        # no_length: send no Content-Length (body ends with the connection)
+        # chunked: chunked transfer encoding
+        # status: answer GET with this status instead
+        # head_status / head_length / head_no_length: what HEAD answers
+        # stall_before_headers / stall_after (bytes) + stall_seconds
+        # wrong_content_range: 206 whose range starts elsewhere
+        # length_delta: announce len+delta as Content-Length (a lying server)
+        # length_header: raw Content-Length value(s) to send (list for repeats)
+        # gzip: send the body gzip-encoded when the client accepts it
+        self.modes = modes
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "fake"
+    sys_version = ""
+
+    def log_message(self, *args):
+        pass
+
+    def setup(self):
+        super().setup()
+        with self.server.service.lock:
+            self.server.service.connections += 1
+
+    def _record(self, body=b""):
+        svc = self.server.service
+        with svc.lock:
+            svc.requests.append({
+                "method": self.command,
+                "path": self.path,
+                "headers": list(self.headers.items()),
+                "body": body,
+                "connection": id(self.connection),
+                "time": time.monotonic(),
+            })
+
+    def _send(self, status, headers, body=b"", close=False):
+        self.send_response_only(status)
+        for k, v in headers:
+            self.send_header(k, v)
+        if close:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        if body and self.command != "HEAD":
+            self.wfile.write(body)
+        self.wfile.flush()
+
+    # ---- feed -------------------------------------------------------------
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length)
+        self._record(body)
+        svc = self.server.service
+        if self._redirect():
+            return
+        if self.path.split("?")[0] != svc.feed_path:
+            return self._send(404, [("Content-Length", "0")])
+        with svc.lock:
+            index = svc.feed_index
+            svc.feed_index += 1
+        reply = svc.feed(index, body) if callable(svc.feed) else svc.feed[min(index, len(svc.feed) - 1)]
+        status, headers, data = 200, [("Content-Type", "application/json; charset=utf-8")], reply
+        if isinstance(reply, tuple):
+            status, data = reply[0], reply[1]
+            if len(reply) > 2:
+                headers = reply[2]
+        if not isinstance(data, (bytes, bytearray)):
+            data = json.dumps(data, ensure_ascii=False).encode()
+        if svc.gzip_feed and "gzip" in (self.headers.get("Accept-Encoding") or ""):
+            data = gzip.compress(data)
+            headers = headers + [("Content-Encoding", "gzip")]
+        self._send(status, headers + [("Content-Length", str(len(data))), ("Set-Cookie", "session=fromserver; Path=/")], data)
+
+    # ---- redirects --------------------------------------------------------
+    def _redirect(self):
+        # /redirect/N/rest -> N hops, then /rest
+        parts = self.path.split("/", 3)
+        if len(parts) < 4 or parts[1] != "redirect":
+            return False
+        n = int(parts[2])
+        target = "/" + parts[3] if n <= 1 else "/redirect/%d/%s" % (n - 1, parts[3])
+        status = 307 if self.command == "POST" else 302
+        self._send(status, [("Location", target), ("Content-Length", "0")])
+        return True
+
+    # ---- videos -----------------------------------------------------------
+    def _video(self):
+        svc = self.server.service
+        name = self.path.split("?")[0].rsplit("/", 1)[-1]
+        return svc.videos.get(name)
+
+    def do_HEAD(self):
+        self._record()
+        if self._redirect():
+            return
+        video = self._video()
+        if video is None:
+            return self._send(404, [("Content-Length", "0")])
+        m = video.modes
+        headers = []
+        if "head_length" in m:
+            headers.append(("Content-Length", str(m["head_length"])))
+        elif not m.get("head_no_length"):
+            headers.append(("Content-Length", str(len(video.data))))
+        self._send(m.get("head_status", 200), headers)
+
+    def do_GET(self):
+        self._record()
+        if self._redirect():
+            return
+        video = self._video()
+        if video is None:
+            return self._send(404, [("Content-Length", "9")], b"not found")
+        m = video.modes
+        if m.get("stall_before_headers"):
+            time.sleep(m.get("stall_seconds", 5))
+        if "status" in m:
+            return self._send(m["status"], [("Content-Length", "5")], b"error")
+        data, status, headers = video.data, 200, []
+        rng = self.headers.get("Range")
+        if rng and not m.get("ignore_range"):
+            start = int(rng.split("=")[1].split("-")[0])
+            if start >= len(data):
+                return self._send(416, [("Content-Range", "bytes */%d" % len(data)), ("Content-Length", "0")])
+            shown = start + 1 if m.get("wrong_content_range") else start
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (shown, len(data) - 1, len(data))))
+            data, status = data[start:], 206
+        if m.get("gzip") and "gzip" in (self.headers.get("Accept-Encoding") or ""):
+            data = gzip.compress(data)
+            headers.append(("Content-Encoding", "gzip"))
+        if m.get("chunked"):
+            headers.append(("Transfer-Encoding", "chunked"))
+            self._send(status, headers)
+            limit = m.get("truncate_after", len(data))
+            for i in range(0, min(len(data), limit), 65536):
+                piece = data[i:min(i + 65536, limit)]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            if limit >= len(data):
+                self.wfile.write(b"0\r\n\r\n")
+            else:
+                self.close_connection = True
+            self.wfile.flush()
+            return
+        close = False
+        if m.get("no_length"):
+            close = True
+        elif "length_header" in m:
+            values = m["length_header"]
+            for v in values if isinstance(values, list) else [values]:
+                headers.append(("Content-Length", v))
+            close = True
+        else:
+            headers.append(("Content-Length", str(len(data) + m.get("length_delta", 0))))
+            close = m.get("length_delta", 0) != 0
+        limit = min(m.get("truncate_after", len(data)), len(data))
+        if m.get("length_delta", 0) < 0:
+            limit = min(limit, len(data) + m["length_delta"])
+        self._send(status, headers, close=close or limit < len(data))
+        stall_at = m.get("stall_after")
+        sent = 0
+        try:
+            while sent < limit:
+                end = min(limit, sent + 65536)
+                if stall_at is not None and sent <= stall_at < end:
+                    self.wfile.write(data[sent:stall_at])
+                    self.wfile.flush()
+                    time.sleep(m.get("stall_seconds", 5))
+                    sent = stall_at
+                    stall_at = None
+                    continue
+                self.wfile.write(data[sent:end])
+                sent = end
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            return
+        if limit < len(data):
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class FakeService:
+    """Feed endpoint at /feed plus a video host at /v/<name>, on one port."""
+
+    def __init__(self, tls_dir=None):
+        self.lock = threading.Lock()
+        self.requests = []
+        self.connections = 0
+        self.feed = [{"result": 1, "feeds": []}]
+        self.feed_index = 0
+        self.feed_path = "/feed"
+        self.gzip_feed = False
+        self.videos = {}
+        self.httpd = Server(("127.0.0.1", 0), Handler)
+        self.httpd.service = self
+        self.scheme = "http"
+        if tls_dir:
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(os.path.join(tls_dir, "server.pem"), os.path.join(tls_dir, "server.key"))
+            self.httpd.socket = ctx.wrap_socket(self.httpd.socket, server_side=True)
+            self.scheme = "https"
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        host = "localhost" if self.scheme == "https" else "127.0.0.1"
+        return "%s://%s:%d%s" % (self.scheme, host, self.port, path)
+
+    def add_video(self, name, data, **modes):
+        self.videos[name] = Video(data, **modes)
+        return self.url("/v/" + name)
+
+    def requests_for(self, method=None, prefix=""):
+        with self.lock:
+            return [r for r in self.requests if (method is None or r["method"] == method) and r["path"].startswith(prefix)]
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def make_test_ca(folder):
+    """A throw-away CA and a server certificate for localhost/127.0.0.1, made with openssl."""
+    def run(*args):
+        subprocess.run(["openssl"] + list(args), cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+        "-days", "2", "-subj", "/CN=test CA")
+    run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+        "-subj", "/CN=localhost")
+    with open(os.path.join(folder, "ext.cnf"), "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+        "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf")
+    return os.path.join(folder, "ca.pem")
+
+
+def serve_scenario(path):
+    """Serves a scenario: {"pages": [feed responses], "videos": {name: {"size": n, ...modes}}}.
+    Video addresses in the pages may use the text {base} for this server's address."""
+    with open(path, encoding="utf-8") as f:
+        scenario = json.load(f)
+    svc = FakeService()
+    for name, spec in scenario.get("videos", {}).items():
+        spec = dict(spec)
+        size = spec.pop("size")
+        svc.add_video(name, video_bytes(size, seed=len(name)), **spec)
+    base = svc.url("")
+    svc.feed = json.loads(json.dumps(scenario.get("pages", [])).replace("{base}", base)) or svc.feed
+    print(svc.port, flush=True)
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    serve_scenario(sys.argv[1])

@@ -1,0 +1,108 @@
+"""Runs the real executable the way a user does: from its own program folder, with a
+config.yaml beside it, and gives back what it printed and what its log file holds."""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+EXE = os.environ.get("KSDL_EXE", os.path.join(os.path.dirname(__file__), "..", "..", "build", "kuaishou-dl"))
+STAMP = re.compile(r"^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] ")
+HEADER = re.compile(r"^【快手下载工具日志】启动时间：\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
+
+
+def yaml_quote(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def config_text(api_url, timeout=5, interval=0, save_dir_prefix="videos/{user_id}", headers=None, extra=""):
+    headers = headers if headers is not None else {
+        "User-Agent": "TestAgent/1.0",
+        "Referer": "https://www.kuaishou.com/profile/{user_id}",
+        "profile_referer": "https://www.kuaishou.com/profile/{user_id}",
+        "Cookie": "did=web_test; kpn=KUAISHOU_VISION",
+        "Content-Type": "application/json",
+    }
+    lines = ["api_url: " + yaml_quote(api_url), "timeout: %s" % timeout, "interval: %s" % interval,
+             "save_dir_prefix: " + yaml_quote(save_dir_prefix), "headers:"]
+    for k, v in headers.items():
+        lines.append("  %s: %s" % (k, "null" if v is None else (v if not isinstance(v, str) else yaml_quote(v))))
+    return "\n".join(lines) + "\n" + extra
+
+
+class Run:
+    def __init__(self, returncode, stdout, stderr, log_text, log_files):
+        self.returncode = returncode
+        self.stdout = stdout
+        self.stderr = stderr
+        self.log_text = log_text
+        self.log_files = log_files
+
+    def messages(self, text=None):
+        """Log lines with their stamps checked and removed; header lines dropped."""
+        out = []
+        for line in (self.log_text if text is None else text).split("\n"):
+            if HEADER.match(line):
+                continue
+            m = STAMP.match(line)
+            out.append(line[m.end():] if m else line)
+        while out and out[-1] == "":
+            out.pop()
+        return out
+
+    def stdout_messages(self):
+        """Standard output without the progress lines (each begins with a carriage return)."""
+        text = re.sub(r"\r[^\r\n]*", "", self.stdout)
+        return self.messages(text)
+
+    def progress(self):
+        return re.findall(r"\r(\[[^\]]+\] \[PROG\][^\r\n]*)", self.stdout)
+
+
+class ProgramTest(unittest.TestCase):
+    """Each test gets its own program folder (with the executable) and working folder."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="ksdl-e2e-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.program_dir = os.path.join(self.root, "prog")
+        self.work_dir = os.path.join(self.root, "work")
+        os.makedirs(self.program_dir)
+        os.makedirs(self.work_dir)
+        self.exe = os.path.join(self.program_dir, "kuaishou-dl")
+        try:
+            os.link(EXE, self.exe)
+        except OSError:
+            shutil.copy2(EXE, self.exe)
+
+    def write_config(self, text):
+        with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        env.update({"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"})
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def run_program(self, *args, timeout=120, env=None, input=None):
+        for old in glob.glob(os.path.join(self.program_dir, "*.log")):
+            os.remove(old)
+        p = subprocess.run([self.exe] + list(args), cwd=self.work_dir, env=env or self.env(),
+                           input=input, capture_output=True, timeout=timeout)
+        logs = sorted(glob.glob(os.path.join(self.program_dir, "快手下载日志_*.log")))
+        log_text = ""
+        for path in logs:
+            with open(path, "rb") as f:
+                log_text += f.read().decode("utf-8")
+        return Run(p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"), log_text, logs)
+
+    def crawl(self, user_id="3x9k", *extra, **kw):
+        return self.run_program("-u", user_id, "-n", *extra, **kw)
+
+    def save_dir(self, user_id="3x9k"):
+        return os.path.join(self.work_dir, "videos", user_id)
