@@ -73,8 +73,9 @@ private:
     int saved_;
 };
 
-// Lines with their stamps checked and removed. Progress lines are kept with a "progress "
-// mark when `keep_progress`, and dropped otherwise.
+// The messages of a log text: stamps, header lines and empty lines (the line end that
+// follows each download on standard output) removed. Progress lines are kept with a
+// "progress " mark when `keep_progress`, and dropped otherwise.
 QStringList messages(const QString& text, bool keep_progress) {
     QStringList out;
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -13,6 +13,10 @@ STAMP = re.compile(r"^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] ")
 HEADER = re.compile(r"^【快手下载工具日志】启动时间：\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 
 
+class RawYaml(str):
+    """A value written into config.yaml exactly as given (e.g. a double-quoted YAML string)."""
+
+
 def yaml_quote(text):
     return "'" + text.replace("'", "''") + "'"
 
@@ -28,7 +32,11 @@ def config_text(api_url, timeout=5, interval=0, save_dir_prefix="videos/{user_id
     lines = ["api_url: " + yaml_quote(api_url), "timeout: %s" % timeout, "interval: %s" % interval,
              "save_dir_prefix: " + yaml_quote(save_dir_prefix), "headers:"]
     for k, v in headers.items():
-        lines.append("  %s: %s" % (k, "null" if v is None else (v if not isinstance(v, str) else yaml_quote(v))))
+        if v is None:
+            v = "null"
+        elif isinstance(v, str) and not isinstance(v, RawYaml):
+            v = yaml_quote(v)
+        lines.append("  %s: %s" % (k, v))
     return "\n".join(lines) + "\n" + extra
 
 
@@ -54,7 +62,7 @@ class Run:
 
     def stdout_messages(self):
         """Standard output without the progress lines (each begins with a carriage return)."""
-        text = re.sub(r"\r[^\r\n]*", "", self.stdout)
+        text = re.sub(r"(?:\r[^\r\n]*)+\n", "", self.stdout)
         return self.messages(text)
 
     def progress(self):
