@@ -1,13 +1,13 @@
 #include "config/yaml_tree.h"
 
+#include "config/yaml_scalar.h"
+
 #include <yaml.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <vector>
 
 using nlohmann::ordered_json;
@@ -35,80 +35,36 @@ std::string position(size_t line, size_t column) {
 
 const std::string TAG_PREFIX = "tag:yaml.org,2002:";
 
-// Plain scalars resolve after YAML 1.2's core schema; quoted ones are always text.
-ordered_json resolve_plain(const std::string& s) {
-    static const std::regex null_re("~|null|Null|NULL|");
-    static const std::regex true_re("true|True|TRUE");
-    static const std::regex false_re("false|False|FALSE");
-    static const std::regex int_re("[-+]?[0-9]+");
-    static const std::regex oct_re("0o[0-7]+");
-    static const std::regex hex_re("0x[0-9a-fA-F]+");
-    static const std::regex float_re("[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?");
-    static const std::regex inf_re("[-+]?\\.(inf|Inf|INF)");
-    static const std::regex nan_re("\\.(nan|NaN|NAN)");
-    if (std::regex_match(s, null_re)) return nullptr;
-    if (std::regex_match(s, true_re)) return true;
-    if (std::regex_match(s, false_re)) return false;
-    if (std::regex_match(s, int_re)) {
-        errno = 0;
-        char* end = nullptr;
-        const long long v = std::strtoll(s.c_str(), &end, 10);
-        if (errno == 0) return v;
-        return std::strtod(s.c_str(), nullptr);  // too big for 64 bits: keep its size
-    }
-    if (std::regex_match(s, oct_re)) return static_cast<long long>(std::strtoull(s.c_str() + 2, nullptr, 8));
-    if (std::regex_match(s, hex_re)) return static_cast<long long>(std::strtoull(s.c_str() + 2, nullptr, 16));
-    if (std::regex_match(s, float_re)) return std::strtod(s.c_str(), nullptr);
-    if (std::regex_match(s, inf_re)) return s[0] == '-' ? -INFINITY : INFINITY;
-    if (std::regex_match(s, nan_re)) return NAN;
-    return s;
-}
-
-std::optional<ordered_json> resolve_tagged(const std::string& tag, const std::string& value) {
-    const std::string kind = tag.substr(TAG_PREFIX.size());
-    if (kind == "str" || kind == "timestamp") return value;
-    const ordered_json plain = resolve_plain(value);
-    if (kind == "null" && plain.is_null()) return plain;
-    if (kind == "bool" && plain.is_boolean()) return plain;
-    if (kind == "int" && plain.is_number_integer()) return plain;
-    if (kind == "float" && plain.is_number()) return ordered_json(plain.get<double>());
-    return std::nullopt;
-}
-
-size_t count_nodes(const ordered_json& j) {
-    size_t n = 1;
-    if (j.is_structured())
-        for (const auto& v : j) n += count_nodes(v);
-    return n;
-}
-
+// Builds the tree from parser events. Every node counts against the node budget: those the
+// file writes, every copy an alias expands to, and the copy kept for each anchor, so that no
+// arrangement of anchors and aliases can make the tree (or the work of building it) much
+// larger than the budget. An alias also counts with its whole height against the nesting
+// limit, so that aliases of aliases cannot build a tree deeper than a file could write.
 class Builder {
 public:
     std::optional<std::string> error;
 
     void add(ordered_json value, const char* anchor) {
         if (error) return;
-        nodes_ += value.is_structured() ? 0 : 1;
-        if (nodes_ > MAX_NODES) {
-            error = "文档过大（节点超过 " + std::to_string(MAX_NODES) + " 个）";
-            return;
-        }
-        if (anchor) anchors_[anchor] = value;
-        place(std::move(value));
+        if (!count(1)) return;
+        if (anchor && !remember(anchor, value, 1, 0)) return;
+        place(std::move(value), 1, 0);
     }
 
     void alias(const char* anchor) {
+        if (error) return;
         const auto it = anchors_.find(anchor);
         if (it == anchors_.end()) {
             error = std::string("未定义的锚点：") + anchor;
             return;
         }
-        nodes_ += count_nodes(it->second);
-        if (nodes_ > MAX_NODES) {
-            error = "别名展开过大（节点超过 " + std::to_string(MAX_NODES) + " 个）";
+        const Anchored& a = it->second;
+        if (stack_.size() + a.height > MAX_DEPTH) {
+            error = "嵌套层数超过 " + std::to_string(MAX_DEPTH) + " 层（别名展开后）";
             return;
         }
-        place(it->second);
+        if (!count(a.size)) return;
+        place(a.value, a.size, a.height);
     }
 
     void open(bool mapping, const char* anchor) {
@@ -117,17 +73,19 @@ public:
             error = "嵌套层数超过 " + std::to_string(MAX_DEPTH) + " 层";
             return;
         }
-        ++nodes_;
-        stack_.push_back(Frame{mapping ? ordered_json::object() : ordered_json::array(),
-                               anchor ? std::optional<std::string>(anchor) : std::nullopt, std::nullopt});
+        if (!count(1)) return;
+        Frame f;
+        f.value = mapping ? ordered_json::object() : ordered_json::array();
+        if (anchor) f.anchor = anchor;
+        stack_.push_back(std::move(f));
     }
 
     void close() {
         if (error) return;
         Frame f = std::move(stack_.back());
         stack_.pop_back();
-        if (f.anchor) anchors_[*f.anchor] = f.value;
-        place(std::move(f.value));
+        if (f.anchor && !remember(*f.anchor, f.value, f.size, f.height)) return;
+        place(std::move(f.value), f.size, f.height);
     }
 
     std::optional<ordered_json> root;
@@ -137,14 +95,36 @@ private:
         ordered_json value;
         std::optional<std::string> anchor;
         std::optional<std::string> pending_key;
+        size_t size = 1;    // nodes in this subtree, itself included
+        size_t height = 1;  // containers on the longest path down, itself included
+    };
+    struct Anchored {
+        ordered_json value;
+        size_t size = 0;
+        size_t height = 0;
     };
 
-    void place(ordered_json value) {
+    bool count(size_t n) {
+        nodes_ += n;
+        if (nodes_ <= MAX_NODES) return true;
+        error = "文档过大（节点超过 " + std::to_string(MAX_NODES) + " 个，含别名展开）";
+        return false;
+    }
+
+    bool remember(const std::string& name, const ordered_json& value, size_t size, size_t height) {
+        if (!count(size)) return false;
+        anchors_[name] = Anchored{value, size, height};
+        return true;
+    }
+
+    void place(ordered_json value, size_t size, size_t height) {
         if (stack_.empty()) {
             root = std::move(value);
             return;
         }
         Frame& top = stack_.back();
+        top.size += size;
+        top.height = std::max(top.height, height + 1);
         if (top.value.is_array()) {
             top.value.push_back(std::move(value));
         } else if (!top.pending_key) {
@@ -158,7 +138,7 @@ private:
     }
 
     std::vector<Frame> stack_;
-    std::map<std::string, ordered_json> anchors_;
+    std::map<std::string, Anchored> anchors_;
     size_t nodes_ = 0;
 };
 
@@ -209,7 +189,7 @@ std::variant<ordered_json, YamlError> parse_yaml_document(std::string_view utf8)
                 if (s.tag && std::string(cstr(s.tag)) != "!") {
                     const std::string tag = cstr(s.tag);
                     std::optional<ordered_json> v;
-                    if (tag.rfind(TAG_PREFIX, 0) == 0) v = resolve_tagged(tag, value);
+                    if (tag.rfind(TAG_PREFIX, 0) == 0) v = resolve_tagged(tag.substr(TAG_PREFIX.size()), value);
                     if (!v) return YamlError{tag_error(tag, where())};
                     builder.add(std::move(*v), anchor);
                 } else if (s.style == YAML_PLAIN_SCALAR_STYLE && !s.tag) {

@@ -75,19 +75,23 @@ struct Download {
         if (head.status >= 400 && head.status <= 599) return "HTTP状态码 " + std::to_string(head.status);
         auto length = http::content_length(head);
         if (auto* f = std::get_if<http::Failure>(&length)) return f->text;
-        if (downloaded_size > 0) {
-            if (head.status == 206) {
-                const auto start = content_range_start(head);
-                if (!start) return "断点续传响应缺少有效的Content-Range";
-                if (*start != downloaded_size)
-                    return "断点续传响应的起始位置 " + std::to_string(*start) + " 与请求的 " +
-                           std::to_string(downloaded_size) + " 不符";
-            } else {
-                // The server sent the whole file instead of the rest: appending it would
-                // corrupt the video, so the file starts again from empty.
-                log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
-                downloaded_size = 0;
-            }
+        if (head.status == 206) {
+            // A partial answer is written only where it says it starts: exactly at the end of
+            // what is on disk (byte 0 for a new file), never anywhere else.
+            const auto start = content_range_start(head);
+            if (!start) return "断点续传响应缺少有效的Content-Range";
+            if (*start != downloaded_size)
+                return "断点续传响应的起始位置 " + std::to_string(*start) + " 与请求的 " +
+                       std::to_string(downloaded_size) + " 不符";
+        } else if (downloaded_size > 0) {
+            // Only a 200 carries the whole file; any other answer to a ranged request is
+            // neither the rest nor the whole, and the bytes on disk are kept as they are.
+            if (head.status != 200)
+                return "断点续传响应的状态码 " + std::to_string(head.status) + " 无法续传，已有文件保持不变";
+            // The server sent the whole file instead of the rest: appending it would
+            // corrupt the video, so the file starts again from empty.
+            log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+            downloaded_size = 0;
         }
         total_size = std::get<std::optional<std::uint64_t>>(length).value_or(0);
         if (downloaded_size > 0) total_size += downloaded_size;

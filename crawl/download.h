@@ -13,8 +13,9 @@ class LogView;
 // Never throws for a failure of the download: it is logged and turned into false.
 //
 // A file on disk is always a prefix of the video or the whole video: a server that answers
-// a ranged request with the whole file restarts the file from empty, and one that answers
-// with another range leaves it unchanged.
+// a ranged request with the whole file (200) restarts the file from empty; a partial answer
+// (206) that does not start exactly at the file's end, or any other answer to a ranged
+// request, leaves it unchanged.
 bool download_video(http::Client& client, const std::string& video_url, const std::filesystem::path& save_path,
                     LogView* text_widget);
 

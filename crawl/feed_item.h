@@ -21,6 +21,24 @@ struct ItemFailure {
     std::string text;
 };
 
+// What the item steps make of one element of `feeds` before they touch the disk or the
+// network: its title, and either the reason it is passed over or its address and file name.
+struct ItemPlan {
+    enum class Action {
+        NoAddress,  // neither address list has an entry: "[WARN] 无视频链接，跳过：{title}"
+        NoUrl,      // the first address record has a blank url: passed over without a line
+        Fetch,      // probe an existing file, then download or resume
+    };
+    Action action = Action::NoAddress;
+    std::string video_title;
+    std::string video_url;  // Fetch only
+    std::string file_name;  // Fetch only: one path component, "{title}_{id}.mp4"
+};
+
+// Reads one element of `feeds` at `position` on page `page_num`. Throws ItemFailure for a
+// malformed element. Reads nothing but the element (and the clock, for an empty title).
+ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position);
+
 // Handles one element of `feeds`: names its file, skips a complete file, otherwise downloads
 // or resumes it. Returns true when a download finished complete. Throws ItemFailure.
 bool handle_feed_item(ItemContext& ctx, const Json& item, std::size_t position);

@@ -8,6 +8,7 @@
 #include "runlog/clock.h"
 #include "runlog/log_view.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -101,7 +102,10 @@ void start_log_file() {
 void log_info(std::string_view content, LogView* text_widget) {
     std::string line = log_stamp();
     line += ' ';
-    line += content;
+    // The log is UTF-8 text whatever a server put into an error text: bytes that are not
+    // UTF-8 become U+FFFD.
+    if (is_valid_utf8(content)) line += content;
+    else line += u32_to_utf8(utf8_to_u32(content));
     std::lock_guard lock(LOG_MUTEX);
     write_file(false, line + "\n");
     if (!HEADER_WRITTEN) LINES_BEFORE_HEADER += line + "\n";

@@ -19,6 +19,7 @@ void start_log_file();
 
 // Writes one stamped line to the log file, to standard output and, when given, to the
 // window's log view. Safe to call from any thread; lines never interleave within a line.
+// Bytes of `content` that are not UTF-8 are written as U+FFFD.
 void log_info(std::string_view content, LogView* text_widget = nullptr);
 
 // Writes text to standard output as it is, under the same lock as log lines, and flushes.
