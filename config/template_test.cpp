@@ -10,6 +10,8 @@ struct Case {
     const char* expected;  // null: the template is refused
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.tmpl; }
+
 class FillTemplate : public testing::TestWithParam<Case> {};
 
 TEST_P(FillTemplate, FillsOrRefuses) {

@@ -34,6 +34,9 @@ std::optional<std::uint64_t> content_range_start(const http::ResponseHead& head)
 }
 
 struct Download {
+    Download(http::Client& c, const std::string& url, const std::filesystem::path& path, LogView* v)
+        : client(c), video_url(url), save_path(path), view(v) {}
+
     http::Client& client;
     const std::string& video_url;
     const std::filesystem::path& save_path;

@@ -48,6 +48,9 @@ class Video:
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in separate writes; without this, Nagle's algorithm and the
+    # client's delayed ACK add some 40 ms to every response.
+    disable_nagle_algorithm = True
     server_version = "fake"
     sys_version = ""
 
