@@ -7,6 +7,7 @@ the same 500 video addresses in one invocation (reusing its connection), then a 
 kuaishou-dl run over the finished folder, where every file is probed and skipped.
 Usage: bench/profile_crawl.py [runs]     (KSDL_EXE names the program; default build/)
 """
+import json
 import os
 import shutil
 import sys
@@ -38,6 +39,8 @@ def main():
                       "feeds": [{"photo": {"caption": "视频 %d" % (p * PER_PAGE + k), "id": str(p * PER_PAGE + k),
                                            "photoUrls": [{"url": urls[p * PER_PAGE + k]}]}} for k in range(PER_PAGE)],
                       "pcursor": "page-%d" % (p + 2) if p + 1 < PAGES else ""} for p in range(PAGES)]
+        # encoded once, so the stand-in answers a page as fast as it can
+        feed.feed = [json.dumps(p, ensure_ascii=False).encode() for p in feed.feed]
         exe = program_folder(default_exe(), work)
         prog_dir = os.path.dirname(exe)
         out = os.path.join(work, "out")
