@@ -39,6 +39,7 @@ class Video:
         # status: answer GET with this status instead
         # head_status / head_length / head_no_length: what HEAD answers
         # stall_before_headers / stall_after (bytes) + stall_seconds
+        # trickle_seconds: pause this long after every 64 KiB (a slow but live line)
         # wrong_content_range: 206 whose range starts elsewhere
         # length_delta: announce len+delta as Content-Length (a lying server)
         # length_header: raw Content-Length value(s) to send (list for repeats)
@@ -211,6 +212,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     continue
                 self.wfile.write(data[sent:end])
                 sent = end
+                if m.get("trickle_seconds"):
+                    self.wfile.flush()
+                    time.sleep(m["trickle_seconds"])
             self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError):
             return

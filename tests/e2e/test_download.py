@@ -201,6 +201,14 @@ class DownloadTest(ProgramTest):
         partial = self.on_disk()
         self.assertEqual(partial, data[:len(partial)])
 
+    def test_slow_but_live_line_outlasts_the_timeout(self):
+        # 8 pieces 0.4 s apart: the whole transfer takes longer than the 2 s time-out, but no
+        # single wait does.
+        data, url = self.serve(8 * 65536, trickle_seconds=0.4)
+        run = self.crawl()
+        self.assertEqual(self.on_disk(), data)
+        self.assertIn("[OK] 下载完成：" + self.SHOWN, run.messages())
+
     def test_compressed_video_is_stored_as_sent(self):
         # A video is asked for without compression; bytes and sizes are the server's own.
         data, url = self.serve(50000, gzip=True)
