@@ -209,6 +209,16 @@ class DownloadTest(ProgramTest):
         self.assertEqual(self.on_disk(), data)
         self.assertIn("[OK] 下载完成：" + self.SHOWN, run.messages())
 
+    def test_only_http_addresses_are_fetched(self):
+        # An address from the feed must never read local files or speak other protocols.
+        for url in ("file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"):
+            with self.subTest(url=url):
+                self.svc.feed, self.svc.feed_index = feed_with(url), 0
+                run = self.crawl()
+                self.assertFalse(os.path.exists(self.target()))
+                self.assertTrue(any(m.startswith("[ERR] 下载失败：" + url + " | 错误：") for m in run.messages()),
+                                run.messages())
+
     def test_compressed_video_is_stored_as_sent(self):
         # A video is asked for without compression; bytes and sizes are the server's own.
         data, url = self.serve(50000, gzip=True)
