@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/console.h"
+#include "app/data_dir.h"
 #include "app/options.h"
 #include "app/path_membership.h"
 #include "app/program_dir.h"
@@ -10,10 +13,18 @@
 #include "runlog/runlog.h"
 
 int main(int argc, char** argv) {
+    prepare_console();
     set_program_dir(locate_program_dir(argc > 0 ? argv[0] : nullptr));
-    init_log_file(program_dir());
+    set_data_dir(choose_data_dir(program_dir(), user_data_dir(), dir_is_writable));
+    init_log_file(data_dir());
 
-    const Options options = parse_command_line_args(argc, argv);
+    // The options are read from the UTF-8 words; the window toolkit reads the command line
+    // on its own.
+    std::vector<std::string> words = command_line_utf8(argc, argv);
+    std::vector<char*> word_ptrs;
+    for (std::string& word : words) word_ptrs.push_back(word.data());
+    word_ptrs.push_back(nullptr);
+    const Options options = parse_command_line_args(static_cast<int>(words.size()), word_ptrs.data());
 
     if (options.add_path) {
         const PathResult result = auto_add_to_path(true);
@@ -23,6 +34,7 @@ int main(int argc, char** argv) {
 
     if (options.user_id && !options.user_id->empty() && options.no_gui) {
         start_log_file();
+        report_data_dir(nullptr);
         crawl_kuaishou_videos(*options.user_id, options.max_pages, nullptr);
         return 0;
     }

@@ -1,11 +1,11 @@
 #include "config/config.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
-#include <sstream>
 #include <variant>
 
-#include "app/program_dir.h"
+#include "app/data_dir.h"
 #include "config/template.h"
 #include "config/yaml_tree.h"
 #include "util/files.h"
@@ -20,13 +20,20 @@ struct LoadFailure {
     std::string text;
 };
 
+// The messages name the full path, so that a first run shows where config.yaml belongs.
 std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LoadFailure{"无法打开文件 " + path_to_utf8(path) + "（" + errno_text(errno) + "）"};
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) throw LoadFailure{"读取文件失败 " + path_to_utf8(path)};
-    return std::move(buf).str();
+    errno = 0;
+    FilePtr in = open_file(path, "rb");
+    if (!in) {
+        if (errno == ENOENT) throw LoadFailure{"找不到配置文件 " + path_to_utf8(path)};
+        throw LoadFailure{"无法打开文件 " + path_to_utf8(path) + "（" + errno_text(errno) + "）"};
+    }
+    std::string text;
+    char buffer[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
+    if (std::ferror(in.get())) throw LoadFailure{"读取文件失败 " + path_to_utf8(path) + "（" + errno_text(errno) + "）"};
+    return text;
 }
 
 void fill(Config& parent, const std::string& key, const std::string& where, std::string_view user_id,
@@ -40,7 +47,7 @@ void fill(Config& parent, const std::string& key, const std::string& where, std:
 }
 
 Config parse(std::string_view user_id) {
-    std::string text = read_file(program_dir() / "config.yaml");
+    std::string text = read_file(data_dir() / "config.yaml");
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     if (!is_valid_utf8(text)) throw LoadFailure{"config.yaml 不是有效的UTF-8文本"};
     auto parsed = parse_yaml_document(text);

@@ -18,9 +18,10 @@ struct LoadResult {
     std::shared_ptr<const Config> config;
 };
 
-// Reads PROGRAM_DIR/config.yaml, fills the user id into headers/Referer,
-// headers/profile_referer and save_dir_prefix (giving save_dir), and on success makes the
-// result the configuration in force.
+// Reads config.yaml from DATA_DIR (the program directory, or the per-user folder that stands
+// in for it), fills the user id into headers/Referer, headers/profile_referer and
+// save_dir_prefix (giving save_dir), and on success makes the result the configuration in
+// force.
 [[nodiscard]] LoadResult load_config(std::string_view user_id);
 
 // CONFIG, the configuration in force: null until the first successful load. It is replaced

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
+#include "app/data_dir.h"
 #include "app/program_dir.h"
 #include "config/yaml_tree.h"
 #include "tests/support/temp_dir.h"
+#include "util/files.h"
 
 namespace {
 
@@ -111,6 +115,24 @@ TEST_F(LoadConfig, MissingFileNamesTheFile) {
     const LoadResult r = load_config("u");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("config.yaml"), std::string::npos);
+    // The full path where the file was looked for, so that a first run says where it belongs.
+    EXPECT_EQ(r.message, "配置加载失败：找不到配置文件 " + path_to_utf8(dir.path() / "config.yaml") + FAILURE_TAIL);
+}
+
+TEST_F(LoadConfig, PerUserFolderInForceIsWhereTheFileIsRead) {
+    TempDir user_dir;
+    write("headers: {Referer: program, profile_referer: p}\nsave_dir_prefix: d\n");
+    user_dir.write("config.yaml", "headers: {Referer: per-user, profile_referer: p}\nsave_dir_prefix: d\n");
+
+    set_data_dir({user_dir.path(), true});
+    const LoadResult from_user_dir = load_config("u");
+    set_data_dir({dir.path(), false});
+    const LoadResult from_program_dir = load_config("u");
+
+    ASSERT_TRUE(from_user_dir.ok) << from_user_dir.message;
+    EXPECT_EQ((*from_user_dir.config)["headers"]["Referer"], "per-user");
+    ASSERT_TRUE(from_program_dir.ok) << from_program_dir.message;
+    EXPECT_EQ((*from_program_dir.config)["headers"]["Referer"], "program");
 }
 
 TEST_F(LoadConfig, ReplacementIsWholeWhileOtherThreadsRead) {
@@ -163,6 +185,17 @@ TEST(YamlScalars, ResolveToPlainDataTypes) {
         {"v: !!float 2", 2.0},
         {"v: 2001-12-14t21:59:43.10-05:00", "2001-12-14t21:59:43.10-05:00"},
         {"v: 99999999999999999999", 1e20},
+        {"v: -9223372036854775808", INT64_MIN},
+        {"v: 9223372036854775808", 9223372036854775808.0},
+        {"v: 0x10000000000000000", 18446744073709551616.0},
+        {"v: 0x", "0x"},
+        {"v: 1e999", std::numeric_limits<double>::infinity()},
+        {"v: -1e999", -std::numeric_limits<double>::infinity()},
+        {"v: 1e-999", 0.0},
+        {"v: 5.", 5.0},
+        {"v: +.inf", std::numeric_limits<double>::infinity()},
+        {"v: 1_000", "1_000"},
+        {"v: 1.5.2", "1.5.2"},
         {"v: 中文 text", "中文 text"},
         {"v: [a, 1, {b: c}]", nlohmann::ordered_json::array({"a", 1, {{"b", "c"}}})},
         {"v: &a x\nw: *a", "x"},
@@ -183,11 +216,56 @@ TEST(YamlLimits, HostileDocumentsFailCleanly) {
                 ", *" + p + ", *" + p + ", *" + p + ", *" + p + "]\n";
     }
     const std::string deep = "v: " + std::string(100000, '[') + std::string(100000, ']') + "\n";
-    for (const std::string& doc : {bomb, deep}) {
+    // Aliases of aliases, each nesting the one before 250 levels deeper: only 300 lines, but
+    // a tree tens of thousands of levels deep if expanded.
+    std::string deep_aliases;
+    for (int k = 0; k < 300; ++k)
+        deep_aliases += "k" + std::to_string(k) + ": &a" + std::to_string(k) + " " + std::string(250, '[') +
+                        (k == 0 ? "x" : "*a" + std::to_string(k - 1)) + std::string(250, ']') + "\n";
+    // An anchor on every level of a 200-level nest with 4,000 scalars per level: 800,000
+    // nodes as written, but the anchors' copies alone would be 80 million.
+    std::string anchored_levels = "v: ";
+    std::string items;
+    for (int i = 0; i < 4000; ++i) items += "1, ";
+    for (int k = 0; k < 200; ++k) anchored_levels += "&a" + std::to_string(k) + " [" + items;
+    anchored_levels += "x" + std::string(200, ']') + "\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {bomb, "节点超过"}, {deep, "嵌套层数超过 256 层"},
+        {deep_aliases, "嵌套层数超过 256 层"}, {anchored_levels, "节点超过"}};
+    for (const auto& [doc, needle] : cases) {
+        const auto started = std::chrono::steady_clock::now();
         auto parsed = parse_yaml_document(doc);
-        ASSERT_TRUE(std::holds_alternative<YamlError>(parsed));
-        EXPECT_FALSE(std::get<YamlError>(parsed).text.empty());
+        ASSERT_TRUE(std::holds_alternative<YamlError>(parsed)) << needle;
+        EXPECT_NE(std::get<YamlError>(parsed).text.find(needle), std::string::npos) << std::get<YamlError>(parsed).text;
+        // Refused while reading, not after building something huge (a generous bound).
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << needle;
     }
+}
+
+TEST(YamlLimits, WithinTheLimitsLoads) {
+    // 256 levels (the top mapping is the first), aliases included, and long runs of digits
+    // (which once overflowed the stack of a recursive matcher) are still plain data.
+    std::string doc = "a: &a " + std::string(200, '[') + "x" + std::string(200, ']') + "\n";
+    doc += "b: " + std::string(55, '[') + "*a" + std::string(55, ']') + "\n";
+    doc += "digits: " + std::string(300000, '7') + "\n";
+    doc += "fraction: 0." + std::string(300000, '5') + "\n";
+    doc += "hex: 0x" + std::string(300000, 'f') + "\n";
+    auto parsed = parse_yaml_document(doc);
+    ASSERT_TRUE(std::holds_alternative<nlohmann::ordered_json>(parsed)) << std::get<YamlError>(parsed).text;
+    const auto& tree = std::get<nlohmann::ordered_json>(parsed);
+    EXPECT_EQ(tree["digits"], std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(tree["fraction"].get<double>(), 5.0 / 9.0);
+    EXPECT_EQ(tree["hex"], std::numeric_limits<double>::infinity());
+    const nlohmann::ordered_json* inner = &tree["b"];
+    for (int level = 0; level < 255; ++level) {
+        ASSERT_TRUE(inner->is_array() && inner->size() == 1) << level;
+        inner = &(*inner)[0];
+    }
+    EXPECT_EQ(*inner, "x");
+
+    doc = "c: " + std::string(56, '[') + "*a" + std::string(56, ']') + "\n";
+    parsed = parse_yaml_document("a: &a " + std::string(200, '[') + "x" + std::string(200, ']') + "\n" + doc);
+    ASSERT_TRUE(std::holds_alternative<YamlError>(parsed)) << "257 levels";
 }
 
 }  // namespace

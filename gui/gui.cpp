@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/data_dir.h"
+#include "gui/log_view_widget.h"
 #include "gui/main_window.h"
 #include "gui/no_window.h"
 #include "runlog/runlog.h"
@@ -102,6 +104,7 @@ int create_gui(int argc, char** argv) {
     MainWindow root;
     root.show();
     start_log_file();
+    report_data_dir(root.log_text());
 
     const int status = QApplication::exec();
 

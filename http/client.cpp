@@ -130,7 +130,15 @@ std::string describe(CURLcode code, const char* errbuf) {
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM: return "TLS证书校验失败：" + detail;
         case CURLE_PARTIAL_FILE: return "数据未接收完整，连接已断开：" + detail;
-        case CURLE_UNSUPPORTED_PROTOCOL: return "不支持的地址协议（只支持 http/https）：" + detail;
+        // libcurl also uses this code for answers that are not HTTP at all (no status line,
+        // a status outside 100..999); only a refused scheme is a matter of the address.
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            if (detail.rfind("Protocol", 0) == 0) return "不支持的地址协议（只支持 http/https）：" + detail;
+            return "服务器的响应不是有效的HTTP：" + detail;
+        case CURLE_WEIRD_SERVER_REPLY: return "服务器的响应不是有效的HTTP：" + detail;
+        case CURLE_BAD_CONTENT_ENCODING: return "响应内容无法解码：" + detail;
+        // What libcurl reports when a response header line outgrows its buffer.
+        case CURLE_OUT_OF_MEMORY: return "响应头过长或内存不足：" + detail;
         case CURLE_URL_MALFORMAT: return "地址格式错误：" + detail;
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR: return "网络传输错误：" + detail;

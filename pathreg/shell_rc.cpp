@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -13,12 +12,8 @@
 #include "pathreg/pathreg.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
+#include "util/home_dir.h"
 #include "util/text.h"
-
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 std::string shell_path_command(std::string_view dir) {
     std::string quoted = "'";
@@ -44,17 +39,6 @@ bool has_shell_path_command(std::string_view rc_text, std::string_view dir) {
 namespace {
 
 constexpr char MARKER_COMMENT[] = "# 快手下载工具自动添加PATH";
-
-// HOME when it is set (an empty HOME names no folder, so it counts as unset), else the
-// account database's home directory for this user.
-std::optional<std::filesystem::path> home_dir() {
-    if (const char* home = std::getenv("HOME"); home && *home) return path_from_utf8(home);
-#ifndef _WIN32
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return path_from_utf8(entry->pw_dir);
-#endif
-    return std::nullopt;
-}
 
 bool file_exists(const std::filesystem::path& path) {
     std::error_code ec;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test helpers for PATH registration: a temporary folder with an absolute path, removed
-// afterwards, and an environment variable set for the length of one test.
+// Test helpers for PATH registration: an environment variable set for the length of one
+// test, and whole-file reads and writes. Temporary folders come from the shared helper.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,25 +12,7 @@
 
 #include <stdlib.h>
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ksdl-pathreg-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = std::filesystem::canonical(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+#include "tests/support/temp_dir.h"
 
 class ScopedEnv {
 public:

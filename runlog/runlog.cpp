@@ -15,7 +15,7 @@ namespace {
 // One lock for the log file, standard output and the order of lines handed to the view.
 std::mutex LOG_MUTEX;
 
-std::filesystem::path PROGRAM_DIR_FOR_LOG;
+std::filesystem::path LOG_DIR;
 std::string LOG_FILE_STEM;                       // 快手下载日志_YYYYMMDD_HHMMSS
 std::optional<std::filesystem::path> LOG_FILE;   // set once this run owns a file
 bool LOG_FAILURE_REPORTED = false;
@@ -28,7 +28,7 @@ std::filesystem::path candidate(int n) {
     std::string name = LOG_FILE_STEM;
     if (n > 1) name += "_" + std::to_string(n);
     name += ".log";
-    return PROGRAM_DIR_FOR_LOG / path_from_utf8(name);
+    return LOG_DIR / path_from_utf8(name);
 }
 
 void report_failure(const std::filesystem::path& path, int error_number) {
@@ -79,13 +79,14 @@ void write_stdout(std::string_view text) {
 
 }  // namespace
 
-void init_log_file(const std::filesystem::path& program_dir) {
+void init_log_file(const std::filesystem::path& dir) {
     std::lock_guard lock(LOG_MUTEX);
-    PROGRAM_DIR_FOR_LOG = program_dir;
+    LOG_DIR = dir;
     LOG_FILE_STEM = "快手下载日志_" + local_time_compact();
     LOG_FILE.reset();
     LINES_BEFORE_HEADER.clear();
     HEADER_WRITTEN = false;
+    LOG_FAILURE_REPORTED = false;
 }
 
 std::filesystem::path log_file_path() {

@@ -7,8 +7,9 @@
 class LogView;
 
 // Fixes the run's log file name from the current local time. Called once at start, before
-// anything is logged. The file lives in `program_dir`.
-void init_log_file(const std::filesystem::path& program_dir);
+// anything is logged. The file lives in `dir`: DATA_DIR, which is the program directory
+// unless that cannot be written.
+void init_log_file(const std::filesystem::path& dir);
 
 // The full path of the run's log file. A second run started within the same second gets a
 // name of its own (a numbered suffix): the first run's log is never overwritten.

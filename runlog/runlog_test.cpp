@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -64,6 +65,25 @@ TEST_F(RunLog, FileNameHeaderAndStampedLines) {
     EXPECT_EQ(file_text().substr(0, 3), "【");  // no byte-order mark
 }
 
+TEST_F(RunLog, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    // Error texts can carry a server's bytes (a header value, the last bytes a JSON parser
+    // read); the log stays UTF-8 text in all three outputs, and valid text is untouched.
+    start_log_file();
+    testing::internal::CaptureStdout();
+    RecordingView view;
+    log_info("[ERR] 下载失败：x | 错误：Content-Length 无效：\xff\xfe" "1\xc0\xaf é", &view);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string expected = "[ERR] 下载失败：x | 错误：Content-Length 无效：\uFFFD\uFFFD1\uFFFD\uFFFD é";
+    std::smatch m;
+    const auto file = lines_of(file_text());
+    ASSERT_EQ(file.size(), 2u);
+    ASSERT_TRUE(std::regex_match(file[1], m, STAMPED));
+    EXPECT_EQ(m[1], expected);
+    EXPECT_EQ(lines_of(out), std::vector<std::string>{file[1]});
+    ASSERT_EQ(view.lines.size(), 1u);
+    EXPECT_EQ(view.lines[0], file[1]);
+}
+
 TEST_F(RunLog, StartingAgainKeepsOneHeaderAndEarlierLines) {
     testing::internal::CaptureStdout();
     log_info("PATH添加结果：用户取消添加PATH");
@@ -85,6 +105,34 @@ TEST_F(RunLog, LinesBeforeAnyStartMakeAFileWithoutHeader) {
     const auto file = lines_of(file_text());
     ASSERT_EQ(file.size(), 1u);
     EXPECT_TRUE(std::regex_match(file[0], STAMPED));
+}
+
+TEST_F(RunLog, ConcurrentFirstLinesClaimOneFileAndSurviveTheStart) {
+    // Before the file is started, the first lines of several threads race to claim the
+    // run's file and to be kept for the header that comes later.
+    constexpr int threads = 6, per_thread = 100;
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < per_thread; ++i) log_info("线程" + std::to_string(t) + " 行" + std::to_string(i));
+        });
+    for (auto& w : workers) w.join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator{}), 1);
+
+    start_log_file();
+    auto lines = lines_of(file_text());
+    ASSERT_EQ(lines.size(), static_cast<size_t>(1 + threads * per_thread));
+    EXPECT_TRUE(std::regex_match(lines.front(), HEADER)) << lines.front();
+    std::set<std::string> seen;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, STAMPED)) << lines[i];
+        ASSERT_TRUE(std::regex_match(m[1].str(), std::regex(R"(线程\d 行\d+)"))) << lines[i];
+        seen.insert(m[1]);
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(threads * per_thread));
 }
 
 TEST_F(RunLog, ASecondRunInTheSameSecondGetsItsOwnFile) {

@@ -10,6 +10,11 @@ packages=(
   python3 openssl ca-certificates
   # the window: a CJK font so Chinese text renders, and an X server for the window smoke test
   fonts-wqy-microhei xvfb xauth xdotool x11-apps imagemagick
+  # packages: dpkg-shlibdeps (with file) names the .deb's library dependencies, and the
+  # desktop entry is checked with desktop-file-validate
+  dpkg-dev file desktop-file-utils
+  # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer's runtime
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

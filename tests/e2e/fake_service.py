@@ -44,6 +44,9 @@ class Video:
         # length_delta: announce len+delta as Content-Length (a lying server)
         # length_header: raw Content-Length value(s) to send (list for repeats)
         # gzip: send the body gzip-encoded when the client accepts it
+        # partial_from: answer every GET with 206 and the bytes from this offset on, whatever
+        #   was asked (a truthful Content-Range for the wrong part)
+        # head_stall: seconds HEAD waits before it answers
         self.modes = modes
 
 
@@ -95,6 +98,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         svc = self.server.service
         if self._redirect():
             return
+        if svc.feed_stall:
+            time.sleep(svc.feed_stall)
         if self.path.split("?")[0] != svc.feed_path:
             return self._send(404, [("Content-Length", "0")])
         with svc.lock:
@@ -111,7 +116,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if svc.gzip_feed and "gzip" in (self.headers.get("Accept-Encoding") or ""):
             data = gzip.compress(data)
             headers = headers + [("Content-Encoding", "gzip")]
-        self._send(status, headers + [("Content-Length", str(len(data))), ("Set-Cookie", "session=fromserver; Path=/")], data)
+        try:
+            self._send(status, headers + [("Content-Length", str(len(data))), ("Set-Cookie", "session=fromserver; Path=/")], data)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True  # the client stopped reading a body it will not take
 
     # ---- redirects --------------------------------------------------------
     def _redirect(self):
@@ -139,6 +147,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if video is None:
             return self._send(404, [("Content-Length", "0")])
         m = video.modes
+        if m.get("head_stall"):
+            time.sleep(m["head_stall"])
         headers = []
         if "head_length" in m:
             headers.append(("Content-Length", str(m["head_length"])))
@@ -160,7 +170,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._send(m["status"], [("Content-Length", "5")], b"error")
         data, status, headers = video.data, 200, []
         rng = self.headers.get("Range")
-        if rng and not m.get("ignore_range"):
+        if "partial_from" in m:
+            start = m["partial_from"]
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data))))
+            data, status = data[start:], 206
+        elif rng and not m.get("ignore_range"):
             start = int(rng.split("=")[1].split("-")[0])
             if start >= len(data):
                 return self._send(416, [("Content-Range", "bytes */%d" % len(data)), ("Content-Length", "0")])
@@ -174,14 +188,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             headers.append(("Transfer-Encoding", "chunked"))
             self._send(status, headers)
             limit = m.get("truncate_after", len(data))
-            for i in range(0, min(len(data), limit), 65536):
-                piece = data[i:min(i + 65536, limit)]
-                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-            if limit >= len(data):
-                self.wfile.write(b"0\r\n\r\n")
-            else:
-                self.close_connection = True
-            self.wfile.flush()
+            try:
+                for i in range(0, min(len(data), limit), 65536):
+                    piece = data[i:min(i + 65536, limit)]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    if m.get("trickle_seconds"):
+                        self.wfile.flush()
+                        time.sleep(m["trickle_seconds"])
+                if limit >= len(data):
+                    self.wfile.write(b"0\r\n\r\n")
+                else:
+                    self.close_connection = True
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True  # the client went away mid-body
             return
         close = False
         if m.get("no_length"):
@@ -242,6 +262,7 @@ class FakeService:
         self.feed_index = 0
         self.feed_path = "/feed"
         self.gzip_feed = False
+        self.feed_stall = 0  # seconds the feed waits before it answers
         self.videos = {}
         self.httpd = Server(("127.0.0.1", 0), Handler)
         self.httpd.service = self

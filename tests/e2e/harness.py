@@ -11,6 +11,8 @@ import unittest
 EXE = os.environ.get("KSDL_EXE", os.path.join(os.path.dirname(__file__), "..", "..", "build", "kuaishou-dl"))
 STAMP = re.compile(r"^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] ")
 HEADER = re.compile(r"^【快手下载工具日志】启动时间：\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print (sanitizer builds).
+SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak|Thread)Sanitizer|runtime error: ")
 
 
 class RawYaml(str):
@@ -107,7 +109,11 @@ class ProgramTest(unittest.TestCase):
         for path in logs:
             with open(path, "rb") as f:
                 log_text += f.read().decode("utf-8")
-        return Run(p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"), log_text, logs)
+        stderr = p.stderr.decode("utf-8", "replace")
+        # In a sanitizer build a report is a defect, whatever the test itself looks at.
+        if SANITIZER_REPORT.search(stderr):
+            self.fail("sanitizer report from %s:\n%s" % (" ".join(args), stderr[-5000:]))
+        return Run(p.returncode, p.stdout.decode("utf-8", "replace"), stderr, log_text, logs)
 
     def crawl(self, user_id="3x9k", *extra, **kw):
         return self.run_program("-u", user_id, "-n", *extra, **kw)

@@ -1,0 +1,39 @@
+// The per-user folder and the writability probe on Windows, through the wide-character API so
+// that folder names in any script survive.
+
+#include "app/data_dir.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <string>
+
+std::optional<std::filesystem::path> user_data_dir() {
+    if (const wchar_t* appdata = _wgetenv(L"APPDATA"); appdata && *appdata) {
+        const std::filesystem::path base(appdata);
+        if (base.is_absolute()) return base / L"kuaishou-dl";
+    }
+    wchar_t buffer[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+        return std::filesystem::path(buffer) / L"kuaishou-dl";
+    return std::nullopt;
+}
+
+bool dir_is_writable(const std::filesystem::path& dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path probe =
+            dir / (L".kuaishou-dl-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt));
+        // Deleted by the system when the handle closes, even if the process ends first.
+        const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                     nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}

@@ -1,0 +1,108 @@
+# Installation and packages.
+#
+# Linux and other Unix-like systems: `cmake --install` lays the program out the usual way,
+# bin/kuaishou-dl, share/kuaishou-dl/config.example.yaml, a desktop entry and an icon; the
+# .deb holds the same tree under /usr. An installed program cannot write beside itself and
+# keeps config.yaml and its logs in the user's folder (~/.config/kuaishou-dl).
+#
+# The portable archive is one folder holding the program and config.example.yaml: unpacked
+# anywhere writable, the program keeps config.yaml and its logs beside itself. It is an
+# install component of its own ("portable"), left out of a plain install.
+#
+# Windows: one folder serves both, the program with the DLLs it needs, Qt's platform plugin
+# and config.example.yaml beside it; the ZIP holds that folder as it is.
+
+include(GNUInstallDirs)
+
+set(KSDL_PACKAGE_MAINTAINER "kuaishou-dl maintainers <maintainers@kuaishou-dl.invalid>"
+    CACHE STRING "Maintainer named in the .deb (name <address>)")
+
+if(WIN32)
+  install(TARGETS kuaishou-dl RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET ksdl_runtime)
+  # The program's DLLs come from the vcpkg tree it was built with; the system's own DLLs stay out.
+  set(ksdl_dll_dirs "")
+  if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
+    list(APPEND ksdl_dll_dirs "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
+  endif()
+  install(RUNTIME_DEPENDENCY_SET ksdl_runtime
+    DESTINATION .
+    DIRECTORIES ${ksdl_dll_dirs}
+    PRE_EXCLUDE_REGEXES "^[Aa][Pp][Ii]-[Mm][Ss]-" "^[Ee][Xx][Tt]-[Mm][Ss]-"
+    POST_EXCLUDE_REGEXES "[/\\\\][Ss][Yy][Ss][Tt][Ee][Mm]32[/\\\\]")
+  if(KSDL_BUILD_GUI)
+    # Qt looks for its platform plugin in platforms/ beside the program.
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
+      LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
+  endif()
+  # The compiler's runtime, for machines that lack it.
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+  include(InstallRequiredSystemLibraries)
+  install(FILES config.example.yaml DESTINATION .)
+else()
+  install(TARGETS kuaishou-dl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(FILES config.example.yaml DESTINATION ${CMAKE_INSTALL_DATADIR}/kuaishou-dl COMPONENT program)
+  install(FILES packaging/kuaishou-dl.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
+  install(FILES packaging/kuaishou-dl.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT program)
+
+  install(TARGETS kuaishou-dl RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+  install(FILES config.example.yaml DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+endif()
+
+set(CPACK_PACKAGE_NAME kuaishou-dl)
+set(CPACK_PACKAGE_VENDOR kuaishou-dl)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${KSDL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Download every video of one Kuaishou user's profile")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+elseif(APPLE)
+  set(CPACK_GENERATOR TGZ)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+endif()
+# Which install components each generator packs (read by cpack once per generator).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
+if(WIN32)
+  set(CPACK_KSDL_SPLIT_LAYOUT OFF)
+else()
+  set(CPACK_KSDL_SPLIT_LAYOUT ON)
+endif()
+
+# The .deb. Library dependencies are read off the program by dpkg-shlibdeps where it is
+# installed (dpkg-dev), so they carry this system's package names and versions; without it
+# they are named by hand for Debian 12. What no library link shows is always named: a font
+# with Chinese glyphs for the window, Qt's platform plugins, and the certificate authorities
+# that HTTPS needs.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KSDL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"快手视频下载工具（支持命令行+图形化）
+kuaishou-dl pages through one Kuaishou user's profile feed and saves each video
+as an .mp4 file named from its caption and id. Videos already complete are
+skipped and partial ones are resumed. It runs with a window or as one command
+in a terminal; its messages are in Chinese. The feed address and the request
+headers (the browser session's cookie among them) come from config.yaml, which
+the user copies from /usr/share/kuaishou-dl/config.example.yaml to
+~/.config/kuaishou-dl/config.yaml.")
+set(ksdl_deb_depends "ca-certificates")
+if(KSDL_BUILD_GUI)
+  string(APPEND ksdl_deb_depends ", qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+endif()
+find_program(KSDL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(KSDL_FILE_COMMAND file)
+if(KSDL_DPKG_SHLIBDEPS AND KSDL_FILE_COMMAND)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  string(PREPEND ksdl_deb_depends "libc6, libstdc++6, libcurl4, libyaml-0-2, ")
+  if(KSDL_BUILD_GUI)
+    string(PREPEND ksdl_deb_depends "libqt6core6, libqt6gui6, libqt6widgets6, ")
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ksdl_deb_depends}")
+
+include(CPack)
