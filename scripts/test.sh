@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test: first the release build (build/),
 # then every unit and end-to-end test again under AddressSanitizer + UndefinedBehaviorSanitizer
 # (build-asan/), then the thread-safety tests under ThreadSanitizer (build-tsan/), and last
-# the fuzz targets over their seeds (build-fuzz/). About 20 minutes from cold on 2 cores.
+# the fuzz targets over their seeds (build-fuzz/). About half an hour from cold on 2 cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -9,7 +9,6 @@ outside the save folder and the program's own files; the program never crashes.
 
 Random choices come from one seed, printed when the module loads; set KSDL_FAULT_SEED to the
 printed value to replay a run."""
-import gzip
 import os
 import random
 import re
