@@ -12,35 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or, with nothing, removes) one environment variable for the length of a scope.
-class EnvValue {
-public:
-    EnvValue(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvValue() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    EnvValue(const EnvValue&) = delete;
-    EnvValue& operator=(const EnvValue&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 struct UserDirCase {
     std::optional<std::string> xdg_config_home;
@@ -66,8 +43,8 @@ TEST(UserDataDir, FollowsXdgConfigHomeThenHome) {
         {std::nullopt, "relative/home", std::nullopt},
     };
     for (const auto& c : cases) {
-        EnvValue xdg("XDG_CONFIG_HOME", c.xdg_config_home);
-        EnvValue home("HOME", c.home);
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg_config_home);
+        ScopedEnv home("HOME", c.home);
         EXPECT_EQ(user_data_dir(), c.expected)
             << "XDG_CONFIG_HOME=" << c.xdg_config_home.value_or("(unset)") << " HOME=" << c.home.value_or("(unset)");
     }

@@ -315,10 +315,10 @@ def serve_scenario(path):
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     svc = FakeService()
-    for name, spec in scenario.get("videos", {}).items():
-        spec = dict(spec)
-        size = spec.pop("size")
-        svc.add_video(name, video_bytes(size, seed=len(name)), **spec)
+    for name, modes in scenario.get("videos", {}).items():
+        modes = dict(modes)
+        size = modes.pop("size")
+        svc.add_video(name, video_bytes(size, seed=len(name)), **modes)
     base = svc.url("")
     svc.feed = json.loads(json.dumps(scenario.get("pages", [])).replace("{base}", base)) or svc.feed
     print(svc.port, flush=True)
