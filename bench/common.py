@@ -1,5 +1,6 @@
 """Shared pieces of the benchmarks: a local nginx, a program folder for kuaishou-dl, and
 timing of a whole child process (wall time, CPU time and peak memory from the kernel)."""
+import contextlib
 import os
 import shutil
 import socket
@@ -96,3 +97,21 @@ def median(values):
 
 def default_exe():
     return os.environ.get("KSDL_EXE", os.path.join(ROOT, "build", "kuaishou-dl"))
+
+
+@contextlib.contextmanager
+def work_folder():
+    """A scratch folder for one benchmark, readable by nginx's workers, removed afterwards."""
+    work = tempfile.mkdtemp(prefix="ksdl-bench-")
+    os.chmod(work, 0o755)  # nginx's workers read the files as an unprivileged user
+    try:
+        yield work
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def remove_logs(folder):
+    """Each run writes a log file beside the program; they are not what is measured."""
+    for name in os.listdir(folder):
+        if name.endswith(".log"):
+            os.remove(os.path.join(folder, name))

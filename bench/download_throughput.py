@@ -9,9 +9,8 @@ Usage: bench/download_throughput.py [runs]     (KSDL_EXE names the program; defa
 import os
 import shutil
 import sys
-import tempfile
 
-from common import Nginx, default_exe, ensure_packages, measure, median, program_folder
+from common import Nginx, remove_logs, work_folder, default_exe, ensure_packages, measure, median, program_folder
 from fake_service import FakeService
 from harness import config_text
 
@@ -28,9 +27,7 @@ def make_file(path, size):
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
     ensure_packages("nginx", "curl")
-    work = tempfile.mkdtemp(prefix="ksdl-bench-")
-    os.chmod(work, 0o755)  # nginx's workers read the files as an unprivileged user
-    try:
+    with work_folder() as work:
         www = os.path.join(work, "www")
         os.makedirs(www)
         sizes = {"16MiB.mp4": 16 * MiB, "1GiB.mp4": 1024 * MiB}
@@ -56,9 +53,7 @@ def main():
                 rows["kuaishou-dl"].append(measure([exe, "-u", "bench", "-n"], cwd=work))
                 target = os.path.join(out_dir, "curl.mp4")
                 rows["curl"].append(measure(["curl", "-s", "-o", target, url]))
-                for log in os.listdir(prog_dir):
-                    if log.endswith(".log"):
-                        os.remove(os.path.join(prog_dir, log))
+                remove_logs(prog_dir)
             for tool, samples in rows.items():
                 rate = median([size / MiB / s["wall"] for s in samples])
                 cpu = median([s["cpu"] for s in samples])
@@ -70,8 +65,6 @@ def main():
         print("throughput kuaishou-dl/curl (1 GiB): %.2f   peak RSS 1 GiB - 16 MiB: %+.1f MiB" % (ratio, growth))
         nginx.close()
         feed.close()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -11,9 +11,8 @@ import json
 import os
 import shutil
 import sys
-import tempfile
 
-from common import Nginx, default_exe, ensure_packages, measure, median, program_folder
+from common import Nginx, remove_logs, work_folder, default_exe, ensure_packages, measure, median, program_folder
 from fake_service import FakeService, make_test_ca
 from harness import config_text
 
@@ -23,9 +22,7 @@ PAGES, PER_PAGE, SIZE = 25, 20, 256 * 1024
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
     ensure_packages("nginx", "curl", "openssl")
-    work = tempfile.mkdtemp(prefix="ksdl-bench-")
-    os.chmod(work, 0o755)  # nginx's workers read the files as an unprivileged user
-    try:
+    with work_folder() as work:
         ca = make_test_ca(work)
         www = os.path.join(work, "www")
         os.makedirs(www)
@@ -62,9 +59,7 @@ def main():
             curl.append(measure(curl_args))
             feed.feed_index = 0
             second.append(measure([exe, "-u", "bench", "-n"], cwd=work, env=env))
-            for log in os.listdir(prog_dir):
-                if log.endswith(".log"):
-                    os.remove(os.path.join(prog_dir, log))
+            remove_logs(prog_dir)
         print("%-34s %8s %8s %9s" % ("", "wall s", "CPU s", "peak MiB"))
         for label, rows in (("kuaishou-dl, whole crawl", first), ("curl, 500 addresses", curl),
                             ("kuaishou-dl, second run (skips)", second)):
@@ -75,8 +70,6 @@ def main():
             median([b["wall"] / a["wall"] for a, b in zip(first, second)])))
         nginx.close()
         feed.close()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
