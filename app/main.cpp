@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/data_dir.h"
+#include "system/console.h"
+#include "system/data_dir.h"
 #include "app/options.h"
-#include "app/path_membership.h"
-#include "app/program_dir.h"
+#include "system/path_membership.h"
+#include "system/program_dir.h"
 #include "crawl/crawl.h"
 #include "gui/gui.h"
 #include "pathreg/pathreg.h"

@@ -5,7 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/whole_number.h"
+#include "util/whole_number.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <variant>
 
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 #include "config/template.h"
 #include "config/yaml_tree.h"
 #include "util/files.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/data_dir.h"
-#include "app/program_dir.h"
+#include "system/data_dir.h"
+#include "system/program_dir.h"
 #include "config/yaml_tree.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"

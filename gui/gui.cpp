@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
 #include "gui/no_window.h"

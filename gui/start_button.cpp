@@ -5,7 +5,7 @@
 #include <exception>
 #include <thread>
 
-#include "app/whole_number.h"
+#include "util/whole_number.h"
 #include "crawl/crawl.h"
 #include "runlog/runlog.h"
 #include "util/text.h"

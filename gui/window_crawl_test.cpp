@@ -27,7 +27,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "app/program_dir.h"
+#include "system/program_dir.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
 #include "runlog/runlog.h"

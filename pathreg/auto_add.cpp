@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/path_membership.h"
-#include "app/program_dir.h"
+#include "system/path_membership.h"
+#include "system/program_dir.h"
 #include "pathreg/pathreg.h"
 #include "runlog/runlog.h"
 #include "util/files.h"

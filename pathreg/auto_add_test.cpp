@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "system/program_dir.h"
 #include "pathreg/pathreg.h"
-#include "pathreg/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pathreg/pathreg.h"
-#include "pathreg/test_home.h"
+#include "tests/support/test_home.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
-  libcurl4-openssl-dev libyaml-dev nlohmann-json3-dev libcli11-dev qt6-base-dev
+  g++ cmake make pkg-config ccache
+  libcurl4-openssl-dev libyaml-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev qt6-base-dev
   libgtest-dev
   python3 openssl ca-certificates
   # the window: a CJK font so Chinese text renders, and an X server for the window smoke test

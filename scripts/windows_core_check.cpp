@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/data_dir.h"
+#include "system/console.h"
+#include "system/data_dir.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 

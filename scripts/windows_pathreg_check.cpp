@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/path_membership.h"
+#include "system/path_membership.h"
 #include "pathreg/pathreg.h"
 
 namespace {

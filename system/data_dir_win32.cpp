@@ -1,7 +1,7 @@
 // The per-user folder and the writability probe on Windows, through the wide-character API so
 // that folder names in any script survive.
 
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "system/console.h"
 
 #include <windows.h>
 #include <shellapi.h>

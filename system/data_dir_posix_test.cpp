@@ -1,6 +1,6 @@
 // The per-user folder's place and the real writability probe on systems other than Windows.
 
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 
 #include <gtest/gtest.h>
 

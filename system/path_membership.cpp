@@ -1,4 +1,4 @@
-#include "app/path_membership.h"
+#include "system/path_membership.h"
 
 #include <cstdlib>
 #include <system_error>

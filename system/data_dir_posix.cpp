@@ -1,6 +1,6 @@
 // The per-user folder and the writability probe on systems other than Windows.
 
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 
 #include <fcntl.h>
 #include <unistd.h>

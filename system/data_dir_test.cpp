@@ -1,11 +1,11 @@
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "system/program_dir.h"
 #include "runlog/runlog.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"

@@ -1,4 +1,4 @@
-#include "app/path_membership.h"
+#include "system/path_membership.h"
 
 #include <gtest/gtest.h>
 

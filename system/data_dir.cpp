@@ -1,9 +1,9 @@
-#include "app/data_dir.h"
+#include "system/data_dir.h"
 
 #include <system_error>
 #include <vector>
 
-#include "app/program_dir.h"
+#include "system/program_dir.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 

@@ -1,4 +1,4 @@
-#include "app/program_dir.h"
+#include "system/program_dir.h"
 
 #include <system_error>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 // PROGRAM_DIR: the folder that holds the running executable. config.yaml is read from it and
-// the run's log file is written into it wherever it can be written (see app/data_dir.h for
+// the run's log file is written into it wherever it can be written (see system/data_dir.h for
 // the per-user folder that stands in for it otherwise). Fixed once at start.
 const std::filesystem::path& program_dir();
 void set_program_dir(std::filesystem::path dir);
