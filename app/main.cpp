@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     if (options.user_id && !options.user_id->empty() && options.no_gui) {
         start_log_file();
         report_data_dir(nullptr);
-        crawl_kuaishou_videos(*options.user_id, options.max_pages, nullptr);
+        crawl_kuaishou_videos(CrawlOptions{*options.user_id, options.max_pages, nullptr, {},
+                                           options.sync ? std::optional<bool>(true) : std::nullopt});
         return 0;
     }
 

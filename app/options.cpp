@@ -31,6 +31,7 @@ Options parse_command_line_args(int argc, char** argv) {
             ""));
     app.add_flag("-n,--no-gui", options.no_gui, "纯命令行运行，不启动图形界面");
     app.add_flag("-a,--add-path", options.add_path, "自动将程序目录添加到系统PATH");
+    app.add_flag("--sync", options.sync, "同步模式：按下载记录跳过已下载的视频，整页均已下载时提前结束");
 
     try {
         app.parse(argc, argv);

@@ -8,6 +8,7 @@ struct Options {
     long long max_pages = 0;             // 0 or less: no page limit
     bool no_gui = false;
     bool add_path = false;
+    bool sync = false;  // --sync: sync mode, whatever config.yaml says
 };
 
 // Reads the command line. Help output ends the program with status 0; an option error

@@ -6,6 +6,7 @@
 #include "crawl/feed_item.h"
 #include "crawl/feed_json.h"
 #include "crawl/session.h"
+#include "crawl/sync.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 
@@ -93,14 +94,17 @@ long long walk_pages(const CrawlSession& session, http::Client& client) {
             }
             if (member_is_blank(response, "feeds")) {
                 log_info("[INFO] 已无更多视频，爬取结束", view);
+                if (session.sync) session.sync->reached_end();
                 break;
             }
             const Json& feeds = response["feeds"];
             if (!feeds.is_array()) throw PageFailure{"feeds 不是数组"};
+            if (session.sync) session.sync->start_page();
             for (std::size_t position = 0; position < feeds.size(); ++position) {
                 if (session.stop_requested()) throw CrawlStopped{};
                 try {
-                    switch (handle_feed_item(session, client, feeds[position], page_num, position)) {
+                    switch (session.sync ? session.sync->handle_item(session, client, feeds[position], page_num, position)
+                                         : handle_feed_item(session, client, feeds[position], page_num, position)) {
                         case ItemOutcome::Counted: ++total_video; break;
                         case ItemOutcome::NotCounted: break;
                         case ItemOutcome::Stopped: throw CrawlStopped{};
@@ -111,11 +115,17 @@ long long walk_pages(const CrawlSession& session, http::Client& client) {
                     log_info(std::string("[WARN] 解析视频失败：") + e.what(), view);
                 }
             }
+            if (session.sync && session.sync->page_ends_sync()) {
+                log_info("[INFO] 本页视频均已下载，同步结束", view);
+                session.sync->reached_end();
+                break;
+            }
 
             const auto next = response.find("pcursor");
             pcursor = next == response.end() ? Json("") : *next;
             if (is_blank(pcursor)) {
                 log_info("[INFO] 无下一页游标，爬取结束", view);
+                if (session.sync) session.sync->reached_end();
                 break;
             }
             if (max_pages > 0 && page_num >= max_pages) {
@@ -145,23 +155,26 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
     log_info(loaded.message, options.text_widget);
     if (!loaded.ok) return;
 
-    const CrawlSession session(options, loaded.config);
+    CrawlSession session(options, loaded.config);
     if (!prepare_save_dir(session)) return;
+    if (sync_requested(session)) session.sync = SyncRun::start(session);
 
     http::Client client;
     long long total_video = 0;
     try {
         total_video = walk_pages(session, client);
     } catch (const CrawlStopped& stopped) {
+        if (session.sync) session.sync->finish();
         log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(stopped.total_video) + " 个，保存路径：" +
                      session.save_dir,
                  session.view());
         return;
     }
+    if (session.sync) session.sync->finish();
     log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(total_video) + " 个，保存路径：" + session.save_dir,
              session.view());
 }
 
 void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
-    crawl_kuaishou_videos(CrawlOptions{user_id, max_pages, text_widget, {}});
+    crawl_kuaishou_videos(CrawlOptions{user_id, max_pages, text_widget, {}, {}});
 }

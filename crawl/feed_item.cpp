@@ -3,6 +3,7 @@
 #include "crawl/download.h"
 #include "crawl/file_name.h"
 #include "crawl/session.h"
+#include "crawl/sync.h"
 #include "crawl/title.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
@@ -118,6 +119,7 @@ ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, 
         }
         if (total_size && (file_size == *total_size || *total_size == 0)) {
             log_info("[OK] 已完整下载，跳过：" + plan.file_name, session.view());
+            if (file_size == *total_size) note_complete_file(session, save_path, file_size);
             return ItemOutcome::NotCounted;
         }
         size_unknown = !total_size;

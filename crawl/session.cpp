@@ -4,6 +4,7 @@
 #include <condition_variable>
 
 #include "crawl/config_values.h"
+#include "crawl/sync.h"
 #include "util/files.h"
 
 namespace {
@@ -32,6 +33,8 @@ CrawlSession::CrawlSession(CrawlOptions opts, std::shared_ptr<const Config> own)
       own_config(std::move(own)),
       save_dir((*own_config)["save_dir"].get<std::string>()),
       save_path(path_from_utf8(save_dir)) {}
+
+CrawlSession::~CrawlSession() = default;
 
 std::shared_ptr<const RequestSettings> CrawlSession::settings() const {
     auto in_force = config_in_force();

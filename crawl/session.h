@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "http/http.h"
 
 class LogView;
+class SyncRun;
 
 // What the caller asks of one crawl.
 struct CrawlOptions {
@@ -19,6 +21,7 @@ struct CrawlOptions {
     long long max_pages = 0;         // greater than 0: a page limit
     LogView* text_widget = nullptr;  // the window's log view, or none
     std::stop_token stop;            // a stop request ends the crawl at its next safe point
+    std::optional<bool> sync;        // sync mode; unset: the `sync` key of the crawl's configuration
 };
 
 // The values a request takes from one loaded configuration, read and checked once per load
@@ -39,6 +42,7 @@ struct RequestSettings {
 // name a profile, which always name this crawl's own user.
 struct CrawlSession {
     CrawlSession(CrawlOptions options, std::shared_ptr<const Config> own_config);
+    ~CrawlSession();
 
     // The settings of the configuration in force, with this crawl's own Referer and
     // profile_referer. Safe to call from several threads.
@@ -53,6 +57,7 @@ struct CrawlSession {
     const std::shared_ptr<const Config> own_config;  // the configuration this crawl's load produced
     const std::string save_dir;                      // as the configuration names it
     const std::filesystem::path save_path;
+    std::unique_ptr<SyncRun> sync;  // in sync mode, once the save folder's archive is open
 
 private:
     mutable std::mutex mutex_;

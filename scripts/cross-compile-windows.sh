@@ -66,6 +66,7 @@ header_source() {
 ln -sfn "$(header_source /usr/include/CLI)" "$inc/CLI"
 ln -sfn "$(header_source /usr/include/nlohmann)" "$inc/nlohmann"
 ln -sfn "$(header_source /usr/include/yaml.h)" "$inc/yaml.h"
+ln -sfn "$(header_source /usr/include/sqlite3.h)" "$inc/sqlite3.h"
 ln -sfn "$(header_source /usr/include/curl /usr/include/*-linux-gnu/curl)" "$inc/curl"
 
 # Every source unit but the tests, the stand-ins for other systems and the Qt window.
