@@ -17,8 +17,8 @@ class LogView;
 // uses the folder's archive to skip recorded videos without a request, and ends the crawl at
 // the first page that holds nothing new, as long as nothing can hide behind that page:
 //
-// - A page ends the crawl when every element on it that names a video was recorded before,
-//   by a run that ended cleanly (elements without a video address are passed over as usual
+// - A page ends the crawl when every element on it that names a video was recorded by an
+//   earlier run (one that began before this one) that has ended cleanly (elements without a video address are passed over as usual
 //   and do not count either way, but at least one recorded video is needed). Videos are
 //   listed newest first, so everything below such a page was there when that clean run
 //   went past it.
@@ -27,8 +27,9 @@ class LogView;
 //   stopped or killed, or is still running. That run may have stopped anywhere, so this one
 //   walks every page.
 // - A run ends cleanly when it reached the end of the feed or an early stop and every video
-//   element ended with its file recorded complete. A video without an id cannot be
-//   recognised later and is never recorded, so it keeps its runs from being clean.
+//   element on the pages it walked ended with its file found complete (and recorded). A video
+//   without an id cannot be recognised later and is never recorded: it is handled as without
+//   sync mode, and its page never ends the crawl.
 class SyncRun {
 public:
     // Opens the archive of the session's save folder and records this run as begun. Null,

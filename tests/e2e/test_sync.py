@@ -380,6 +380,20 @@ class SyncTest(ProgramTest):
                 self.assertEqual(synced_requests, plain_requests)
                 self.assert_folder_holds(vids, archive=False)
 
+    @unittest.skipIf(os.geteuid() == 0, "root writes into read-only folders")
+    def test_a_read_only_folder_leaves_the_crawl_as_without_sync(self):
+        vids = self.profile.upload(3)
+        self.crawl()
+        os.chmod(self.save_dir(), 0o555)
+        self.addCleanup(os.chmod, self.save_dir(), 0o755)
+        run = self.sync()
+        msgs = run.messages()
+        self.assertTrue(msgs[2].startswith("[WARN] 下载记录无法使用：videos/3x9k/" + ARCHIVE + "（"), msgs)
+        self.assertEqual(msgs[5:8], [SKIP + Profile.file_name(v) for v in self.profile.order()])
+        self.assertEqual(sorted(r[0] for r in self.video_requests(self.take_requests())), ["HEAD"] * 3)
+        self.assertNotIn(ARCHIVE, os.listdir(self.save_dir()))
+        self.assert_folder_holds(vids, archive=False)
+
     # ---- switching it on -------------------------------------------------------------------
 
     def test_the_option_or_the_config_key_switches_sync_on(self):
