@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crawl/download.h"
+#include "crawl/file_claim.h"
 #include "crawl/file_name.h"
 #include "crawl/session.h"
 #include "crawl/title.h"
@@ -137,6 +138,11 @@ ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, 
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
         throw ItemFailure{"文件名处是符号链接，为安全起见不写入：" + file_name};
 
+    const FileClaim claim(save_path);
+    if (claim.busy()) {
+        log_info("[WARN] 该视频正在由另一个任务下载，跳过：" + file_name, session.view());
+        return ItemOutcome::NotCounted;
+    }
     bool size_unknown = false;
     if (std::filesystem::exists(save_path, ec)) {
         const std::uint64_t file_size = std::filesystem::file_size(save_path, ec);

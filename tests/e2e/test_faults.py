@@ -9,6 +9,7 @@ outside the save folder and the program's own files; the program never crashes.
 
 Random choices come from one seed, printed when the module loads; set KSDL_FAULT_SEED to the
 printed value to replay a run."""
+import gzip
 import os
 import random
 import re
@@ -334,8 +335,11 @@ class HostileFeed(FaultTest):
                 self.assertEqual([m for m in run.messages() if m.startswith(("[ERR]", "[WARN]"))],
                                  [m for m in run.messages() if m.startswith(line)])
         with self.subTest("a small gzip body that inflates to 200 MB"):
-            self.svc.gzip_feed = True
-            self.run_hostile((200, big_string), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
+            # Compressed before the run: compressing on each request can outlast the time-out
+            # on a busy machine.
+            bomb = gzip.compress(big_string, compresslevel=1)
+            headers = [("Content-Type", "application/json"), ("Content-Encoding", "gzip")]
+            self.run_hostile((200, bomb, headers), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
 
     def test_numbers_past_64_bits(self):
         data = video_bytes(1000, seed=4)
