@@ -310,11 +310,14 @@ class SyncTest(ProgramTest):
         self.assert_rerun_asks_one_page()
 
     def test_two_sync_crawls_of_one_user_at_once(self):
-        # The files are there already, so the two crawls meet in the archive only: both probe
-        # every video and record it, at the same time.
+        # Both walk the same feed side by side: half of the videos are there already (both
+        # probe and record them), half are new (one downloads each, the other passes it over
+        # while it is being written). Both write the archive all the time.
         self.profile.per_page = 20
         vids = self.profile.upload(100, size=2000)
         self.crawl()
+        for vid in vids[::2]:
+            os.remove(os.path.join(self.save_dir(), Profile.file_name(vid)))
         self.take_requests()
         procs = [subprocess.Popen([self.exe, "-u", "3x9k", "-n", "--sync"], cwd=self.work_dir, env=self.env(),
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(2)]
@@ -322,13 +325,18 @@ class SyncTest(ProgramTest):
         for p, (out, err) in zip(procs, outs):
             self.assertEqual(p.returncode, 0, err)
             lines = out.decode()
-            self.assertNotIn("[WARN]", lines)
+            self.assertNotIn("下载记录无法使用", lines)
             self.assertNotIn("[ERR]", lines)
-            self.assertIn("[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k", lines)
+            self.assertIn("[DONE] 爬取完成！", lines)
         self.assertEqual(self.query("PRAGMA integrity_check"), [("ok",)])
         self.assertEqual(sorted(self.records()), sorted(vids))
-        self.assertEqual(self.query("SELECT clean FROM runs"), [(1,), (1,)])
+        self.assertEqual(len(self.query("SELECT id FROM runs")), 2)
         self.assert_folder_holds(vids)
+        # A video passed over by one of them keeps that run from ending cleanly; the next run
+        # then walks every page once, without a request for any video.
+        run = self.sync()
+        self.assertEqual(self.video_requests(self.take_requests()), [])
+        self.assertEqual(run.messages()[-1], "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k")
         self.assert_rerun_asks_one_page()
 
     # ---- an archive that cannot be used ---------------------------------------------------
