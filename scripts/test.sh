@@ -34,12 +34,14 @@ if compgen -G "$reports/*" >/dev/null; then
   exit 1
 fi
 
-# ThreadSanitizer: the tests where threads meet, the run log's lines from many threads, the
-# configuration replaced while others read it, and the window's hand-over of worker lines.
+# ThreadSanitizer: the tests where threads meet, the run log's lines from many threads (and
+# the console's status line among them), the configuration replaced while others read it,
+# the workers of one crawl with their retries and the hosts' shared hold-backs, and the
+# window's hand-over of worker lines.
 stamp "TSan build"
 cmake --preset tsan >/dev/null
 tsan_targets=(ksdl_unit_tests)
-tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileLock\.ThreadsRacing'
+tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileLock\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds'
 if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
   tsan_targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test)
   tsan_tests+='|gui\.log_view_widget|gui\.window_crawl'
