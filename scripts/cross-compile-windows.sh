@@ -100,10 +100,11 @@ link_check() {
 }
 # The registry variant and the membership test, not the console dialogue (which would pull
 # in the run log and the program folder).
-link_check windows_pathreg_check system/path_membership.cpp util/files.cpp util/text.cpp \
+link_check windows_pathreg_check system/path_membership.cpp util/files.cpp util/text.cpp util/wide_text_win32.cpp \
     pathreg/windows_path.cpp pathreg/registry_win32.cpp
 link_check windows_core_check system/console_win32.cpp system/data_dir.cpp system/data_dir_win32.cpp \
-    system/program_dir_win32.cpp runlog/runlog.cpp runlog/clock.cpp util/files.cpp util/home_dir.cpp util/text.cpp
+    system/program_dir.cpp system/program_dir_win32.cpp runlog/runlog.cpp runlog/clock.cpp util/files.cpp util/home_dir.cpp util/text.cpp \
+    util/wide_text_win32.cpp
 
 wine_bin=""
 find_wine() {

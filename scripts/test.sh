@@ -77,8 +77,9 @@ asan_build() {
   cmake --build build-asan -j"$(nproc)"
 }
 # ThreadSanitizer runs the tests where threads meet: the run log's lines from many threads,
-# the configuration replaced while others read it, and the window's hand-over of worker lines.
-tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead'
+# the configuration replaced while others read it, file claims racing for one video, and the
+# window's hand-over of worker lines. tests/CMakeLists.txt lists the files that hold them.
+tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileLock\.ThreadsRacing'
 tsan_build() {
   cmake --preset tsan >/dev/null
   local targets=(ksdl_unit_tests)

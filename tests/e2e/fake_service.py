@@ -47,6 +47,11 @@ class Video:
         # partial_from: answer every GET with 206 and the bytes from this offset on, whatever
         #   was asked (a truthful Content-Range for the wrong part)
         # head_stall: seconds HEAD waits before it answers
+        # content_type: Content-Type of every GET answer
+        # etag / last_modified: validators sent with every answer; a Range whose If-Range
+        #   does not match them is ignored (the whole file, 200), as servers do
+        # cap_206: a ranged answer carries at most this many bytes (a truthful Content-Range)
+        # gzip_always: send the body gzip-encoded even when the client did not offer it
         self.modes = modes
 
 
@@ -77,6 +82,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "connection": id(self.connection),
                 "time": time.monotonic(),
             })
+            if svc.record_file:
+                with open(svc.record_file, "a", encoding="utf-8") as f:
+                    f.write(json.dumps({"method": self.command, "path": self.path,
+                                        "headers": list(self.headers.items()),
+                                        "body": body.decode("utf-8", "replace")}, ensure_ascii=False) + "\n")
 
     def _send(self, status, headers, body=b"", close=False):
         self.send_response_only(status)
@@ -149,12 +159,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         m = video.modes
         if m.get("head_stall"):
             time.sleep(m["head_stall"])
-        headers = []
+        headers = self._validators(m)
         if "head_length" in m:
             headers.append(("Content-Length", str(m["head_length"])))
         elif not m.get("head_no_length"):
             headers.append(("Content-Length", str(len(video.data))))
         self._send(m.get("head_status", 200), headers)
+
+    @staticmethod
+    def _validators(m):
+        out = []
+        if "etag" in m:
+            out.append(("ETag", m["etag"]))
+        if "last_modified" in m:
+            out.append(("Last-Modified", m["last_modified"]))
+        return out
 
     def do_GET(self):
         self._record()
@@ -168,8 +187,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(m.get("stall_seconds", 5))
         if "status" in m:
             return self._send(m["status"], [("Content-Length", "5")], b"error")
-        data, status, headers = video.data, 200, []
+        data, status, headers = video.data, 200, self._validators(m)
+        if "content_type" in m:
+            headers.append(("Content-Type", m["content_type"]))
         rng = self.headers.get("Range")
+        if_range = self.headers.get("If-Range")
+        if rng and if_range is not None and if_range not in (m.get("etag"), m.get("last_modified")):
+            rng = None
         if "partial_from" in m:
             start = m["partial_from"]
             headers.append(("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data))))
@@ -179,9 +203,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if start >= len(data):
                 return self._send(416, [("Content-Range", "bytes */%d" % len(data)), ("Content-Length", "0")])
             shown = start + 1 if m.get("wrong_content_range") else start
-            headers.append(("Content-Range", "bytes %d-%d/%d" % (shown, len(data) - 1, len(data))))
-            data, status = data[start:], 206
-        if m.get("gzip") and "gzip" in (self.headers.get("Accept-Encoding") or ""):
+            end = len(data) if "cap_206" not in m else min(len(data), start + m["cap_206"])
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (shown, end - 1, len(data))))
+            data, status = data[start:end], 206
+        if m.get("gzip_always") or (m.get("gzip") and "gzip" in (self.headers.get("Accept-Encoding") or "")):
             data = gzip.compress(data)
             headers.append(("Content-Encoding", "gzip"))
         if m.get("chunked"):
@@ -264,6 +289,7 @@ class FakeService:
         self.gzip_feed = False
         self.feed_stall = 0  # seconds the feed waits before it answers
         self.videos = {}
+        self.record_file = None  # when set, every request is also appended here as a JSON line
         self.httpd = Server(("127.0.0.1", 0), Handler)
         self.httpd.service = self
         self.scheme = "http"
@@ -309,18 +335,25 @@ def make_test_ca(folder):
     return os.path.join(folder, "ca.pem")
 
 
-def serve_scenario(path):
+def serve_scenario(path, record_file=None):
     """Serves a scenario: {"pages": [feed responses], "videos": {name: {"size": n, ...modes}}}.
-    Video addresses in the pages may use the text {base} for this server's address."""
+    "pages_by_cursor": {cursor: response} answers each request by the cursor it sends, so that
+    crawls running side by side each walk the whole feed. Video addresses in the pages may use
+    the text {base} for this server's address. With `record_file`, every request is appended
+    to it as a JSON line."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     svc = FakeService()
+    svc.record_file = record_file
     for name, modes in scenario.get("videos", {}).items():
         modes = dict(modes)
         size = modes.pop("size")
         svc.add_video(name, video_bytes(size, seed=len(name)), **modes)
     base = svc.url("")
     svc.feed = json.loads(json.dumps(scenario.get("pages", [])).replace("{base}", base)) or svc.feed
+    if "pages_by_cursor" in scenario:
+        by_cursor = json.loads(json.dumps(scenario["pages_by_cursor"]).replace("{base}", base))
+        svc.feed = lambda index, body: by_cursor[str(json.loads(body)["pcursor"])]
     print(svc.port, flush=True)
     try:
         while True:
@@ -330,4 +363,4 @@ def serve_scenario(path):
 
 
 if __name__ == "__main__":
-    serve_scenario(sys.argv[1])
+    serve_scenario(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)
