@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "crawl/feed_item.h"
 #include "crawl/feed_json.h"
+#include "crawl/observer.h"
 #include "crawl/session.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
@@ -101,7 +102,10 @@ long long walk_pages(const CrawlSession& session, http::Client& client) {
                 if (session.stop_requested()) throw CrawlStopped{};
                 try {
                     switch (handle_feed_item(session, client, feeds[position], page_num, position)) {
-                        case ItemOutcome::Counted: ++total_video; break;
+                        case ItemOutcome::Counted:
+                            ++total_video;
+                            if (CrawlObserver* observer = session.observer()) observer->video_saved();
+                            break;
                         case ItemOutcome::NotCounted: break;
                         case ItemOutcome::Stopped: throw CrawlStopped{};
                     }
@@ -147,6 +151,7 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
 
     const CrawlSession session(options, loaded.config);
     if (!prepare_save_dir(session)) return;
+    if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
 
     http::Client client;
     long long total_video = 0;
@@ -163,5 +168,9 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
 }
 
 void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
-    crawl_kuaishou_videos(CrawlOptions{user_id, max_pages, text_widget, {}});
+    CrawlOptions options;
+    options.user_id = user_id;
+    options.max_pages = max_pages;
+    options.text_widget = text_widget;
+    crawl_kuaishou_videos(options);
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "crawl/observer.h"
 #include "crawl/session.h"
 #include "runlog/clock.h"
 #include "runlog/log_view.h"
@@ -46,6 +47,7 @@ struct Download {
     bool start_line_pending = false;  // size unknown: the answer decides between skip and resume
     bool already_complete = false;
     const std::uint64_t progress_id = NEXT_PROGRESS_ID++;
+    DownloadReport report{session.observer()};
 
     void show_progress() {
         std::string line = log_stamp() + " " + progress_text(downloaded_size, total_size);
@@ -114,11 +116,13 @@ struct Download {
         file = open_file(save_path, downloaded_size > 0 ? "ab" : "wb");
         if (!file) return "无法打开文件：" + errno_text(errno);
         piece.reserve(PIECE_SIZE);
+        report.start(downloaded_size, total_size);
         return std::nullopt;
     }
 
     std::optional<std::string> on_body(std::string_view bytes) {
         if (already_complete) return std::nullopt;  // the 416's own little body
+        report.received(bytes.size());
         while (!bytes.empty()) {
             const size_t take = std::min(bytes.size(), PIECE_SIZE - piece.size());
             piece.append(bytes.substr(0, take));

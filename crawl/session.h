@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "config/config.h"
 #include "http/http.h"
 
+class CrawlObserver;
 class LogView;
 
 // What the caller asks of one crawl.
@@ -19,6 +21,9 @@ struct CrawlOptions {
     long long max_pages = 0;         // greater than 0: a page limit
     LogView* text_widget = nullptr;  // the window's log view, or none
     std::stop_token stop;            // a stop request ends the crawl at its next safe point
+    std::optional<bool> sync;        // only new videos; unset: the configuration's `sync`
+    std::optional<int> jobs;         // videos at once; unset: `concurrent_downloads`
+    CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
 };
 
 // The values a request takes from one loaded configuration, read and checked once per load
@@ -48,6 +53,7 @@ struct CrawlSession {
     [[nodiscard]] bool pause(double seconds) const;
     bool stop_requested() const { return options.stop.stop_requested(); }
     LogView* view() const { return options.text_widget; }
+    CrawlObserver* observer() const { return options.observer; }
 
     const CrawlOptions options;
     const std::shared_ptr<const Config> own_config;  // the configuration this crawl's load produced
