@@ -12,6 +12,7 @@ namespace {
 
 constexpr int BAR_STEPS = 1000;
 constexpr int BAR_WIDTH = 260;
+constexpr int LABEL_MARGIN = 6;
 constexpr double MIB = 1024.0 * 1024.0;
 
 QString megabytes(std::uint64_t bytes) { return QString::number(static_cast<double>(bytes) / MIB, 'f', 2); }
@@ -33,9 +34,10 @@ TransferStatusBar::TransferStatusBar(const TransferTally& tally, std::function<i
       speed_(new QLabel),
       progress_(new QProgressBar),
       timer_(new QTimer(this)) {
-    addWidget(crawls_);
-    addWidget(saved_);
-    addWidget(speed_);
+    for (QLabel* label : {crawls_, saved_, speed_}) {
+        label->setContentsMargins(LABEL_MARGIN, 0, LABEL_MARGIN, 0);
+        addWidget(label);
+    }
     progress_->setFixedWidth(BAR_WIDTH);
     addPermanentWidget(progress_);
     refresh();
@@ -45,9 +47,11 @@ TransferStatusBar::TransferStatusBar(const TransferTally& tally, std::function<i
 
 void TransferStatusBar::refresh(SpeedMeter::Clock::time_point now) {
     speed_meter_.add(now, tally_.bytes_received.load(std::memory_order_relaxed));
-    crawls_->setText(QStringLiteral("正在爬取：%1 个").arg(running_crawls_ ? running_crawls_() : 0));
+    const int crawls = running_crawls_ ? running_crawls_() : 0;
+    crawls_->setText(QStringLiteral("正在爬取：%1 个").arg(crawls));
     saved_->setText(QStringLiteral("已保存视频：%1 个").arg(tally_.videos_saved.load(std::memory_order_relaxed)));
-    speed_->setText(QStringLiteral("速度：") + speed_text(speed_meter_.bytes_per_second()));
+    // Once nothing runs, nothing downloads: the window's last seconds no longer count.
+    speed_->setText(QStringLiteral("速度：") + speed_text(crawls > 0 ? speed_meter_.bytes_per_second() : 0));
     show_progress();
 }
 

@@ -142,8 +142,13 @@ void TransferStatusBarTest::counts_and_crawls_are_shown() {
     bar.refresh(SpeedMeter::Clock::now() + 2s);
     QCOMPARE(bar.crawls_label()->text(), QStringLiteral("正在爬取：1 个"));
     QCOMPARE(bar.saved_label()->text(), QStringLiteral("已保存视频：2 个"));
-    QVERIFY2(bar.speed_label()->text().endsWith(QStringLiteral(" KB/s")), qPrintable(bar.speed_label()->text()));
-    QVERIFY(bar.speed_label()->text() != QStringLiteral("速度：0.0 KB/s"));
+    QCOMPARE(bar.speed_label()->text(), QStringLiteral("速度：1.0 KB/s"));
+
+    // The last crawl has ended: whatever the recent readings say, nothing downloads now.
+    crawls = 0;
+    bar.refresh(SpeedMeter::Clock::now() + 2500ms);
+    QCOMPARE(bar.crawls_label()->text(), QStringLiteral("正在爬取：0 个"));
+    QCOMPARE(bar.speed_label()->text(), QStringLiteral("速度：0.0 KB/s"));
 }
 
 // Downloads report side by side, as crawls and several downloads at once do: the counters

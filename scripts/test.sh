@@ -35,14 +35,16 @@ if compgen -G "$reports/*" >/dev/null; then
 fi
 
 # ThreadSanitizer: the tests where threads meet, the run log's lines from many threads, the
-# configuration replaced while others read it, and the window's hand-over of worker lines.
+# configuration replaced while others read it, the window's hand-over of worker lines, the
+# crawls' reports to the status bar, and stop requests to running crawls.
 stamp "TSan build"
 cmake --preset tsan >/dev/null
 tsan_targets=(ksdl_unit_tests)
 tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead'
 if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
-  tsan_targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test)
-  tsan_tests+='|gui\.log_view_widget|gui\.window_crawl'
+  tsan_targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test ksdl_gui_window_controls_test
+                 ksdl_gui_transfer_status_bar_test)
+  tsan_tests+='|gui\.log_view_widget|gui\.window_crawl|gui\.window_controls|gui\.transfer_status_bar'
 fi
 cmake --build build-tsan -j"$(nproc)" --target "${tsan_targets[@]}"
 stamp "TSan tests"
