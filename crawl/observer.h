@@ -34,7 +34,9 @@ public:
 };
 
 // One download's reports to an observer (none when null): the start once its size is known,
-// every run of bytes, and the end, at the latest when the download is done with it.
+// every run of bytes, and the end, at the latest when the download is done with it. A download
+// that needs another request (a capped answer, a restart from empty) starts again with what
+// that request shows; the observer sees the earlier one end first.
 class DownloadReport {
 public:
     explicit DownloadReport(CrawlObserver* observer) : observer_(observer) {}
@@ -43,7 +45,8 @@ public:
     DownloadReport& operator=(const DownloadReport&) = delete;
 
     void start(std::uint64_t on_disk, std::uint64_t total) {
-        if (!observer_ || started_) return;
+        if (!observer_) return;
+        end();
         started_ = true;
         done_ = on_disk;
         total_ = total;

@@ -152,7 +152,8 @@ void TransferStatusBarTest::counts_and_crawls_are_shown() {
 }
 
 // Downloads report side by side, as crawls and several downloads at once do: the counters
-// hold every byte, and once every download has ended the running figures are back at zero.
+// hold every byte, and once every download has ended (some after a second request) the
+// running figures are back at zero.
 void TransferStatusBarTest::observers_on_many_threads_add_up_and_give_back() {
     constexpr int threads = 4;
     constexpr int downloads_each = 50;
@@ -169,7 +170,11 @@ void TransferStatusBarTest::observers_on_many_threads_add_up_and_give_back() {
                 const std::uint64_t total = d % 5 == 0 ? 0 : on_disk + runs_each * run;
                 DownloadReport report(&observer);
                 report.start(on_disk, total);
-                for (int r = 0; r < runs_each; ++r) report.received(run);
+                for (int r = 0; r < runs_each; ++r) {
+                    // Some downloads need a second request half-way, which starts from empty.
+                    if (d % 3 == 0 && r == runs_each / 2) report.start(0, total);
+                    report.received(run);
+                }
                 if (d % 2 == 0) observer.video_saved();
             }
         });
