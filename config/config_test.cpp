@@ -139,6 +139,29 @@ TEST_F(LoadConfig, RunKeysAreOptionalWholeNumbersInRange) {
         EXPECT_EQ(concurrent_downloads_of(*r.config), c.concurrent_downloads) << c.extra;
         EXPECT_EQ(retries_of(*r.config), c.retries) << c.extra;
     }
+// Read before any crawl, for settings that need no user id: nothing is filled in, nothing
+// replaces the configuration in force, and a file that cannot be read gives nothing.
+TEST_F(LoadConfig, AsWrittenFillsNothingAndChangesNothing) {
+    write(VALID);
+    ASSERT_TRUE(load_config("first").ok);
+    const auto before = config_in_force();
+
+    write("save_dir_prefix: v/{nope}\nsync: true\nheaders: {Referer: 'r/{user_id}'}\n");
+    const auto as_written = read_config_as_written();
+    ASSERT_TRUE(as_written.has_value());
+    EXPECT_EQ((*as_written)["save_dir_prefix"], "v/{nope}");
+    EXPECT_EQ((*as_written)["headers"]["Referer"], "r/{user_id}");
+    EXPECT_FALSE(as_written->contains("save_dir"));
+    EXPECT_EQ((*as_written)["sync"], true);
+    EXPECT_EQ(config_in_force(), before);
+
+    for (const std::string text : {"", "- a\n", "a: [b\n", "a: \xff\n", "a: &x [*x]\n"}) {
+        write(text);
+        EXPECT_FALSE(read_config_as_written().has_value()) << text;
+    }
+    std::filesystem::remove(dir.path() / "config.yaml");
+    EXPECT_FALSE(read_config_as_written().has_value());
+    EXPECT_EQ(config_in_force(), before);
 }
 
 TEST_F(LoadConfig, MissingFileNamesTheFile) {

@@ -7,6 +7,7 @@
 #include "crawl/feed_json.h"
 #include "crawl/page_workers.h"
 #include "crawl/retry.h"
+#include "crawl/observer.h"
 #include "crawl/session.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
@@ -160,6 +161,7 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
 
     const CrawlSession session(options, loaded.config);
     if (!prepare_save_dir(session)) return;
+    if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
 
     // One client per worker; with one video at a time, the crawl's own thread is the worker.
     std::vector<std::unique_ptr<http::Client>> clients;
@@ -178,5 +180,9 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
 }
 
 void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
-    crawl_kuaishou_videos(CrawlOptions{user_id, max_pages, text_widget, {}});
+    CrawlOptions options;
+    options.user_id = user_id;
+    options.max_pages = max_pages;
+    options.text_widget = text_widget;
+    crawl_kuaishou_videos(options);
 }

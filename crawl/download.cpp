@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "crawl/observer.h"
 #include "crawl/session.h"
 #include "runlog/clock.h"
 #include "runlog/log_view.h"
@@ -68,6 +69,7 @@ struct Download {
     bool already_complete = false;
     bool restarted = false;           // the file was started again from empty once already
     const std::uint64_t progress_id = NEXT_PROGRESS_ID++;
+    DownloadReport report{session.observer()};
 
     // One request of this download; a capped or refused answer may need another.
     struct Round {
@@ -176,11 +178,13 @@ struct Download {
         if (const auto validator = validator_of(head)) write_file_note(save_path, VALIDATOR_NOTE, *validator);
         else remove_file_note(save_path, VALIDATOR_NOTE);
         piece.reserve(PIECE_SIZE);
+        report.start(downloaded_size, total_size);
         return std::nullopt;
     }
 
     std::optional<std::string> on_body(std::string_view bytes) {
         if (already_complete || round.restart) return std::nullopt;  // a 416's own little body
+        report.received(bytes.size());
         while (!bytes.empty()) {
             const size_t take = std::min(bytes.size(), PIECE_SIZE - piece.size());
             piece.append(bytes.substr(0, take));

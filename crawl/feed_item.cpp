@@ -5,6 +5,7 @@
 #include "crawl/download.h"
 #include "crawl/file_claim.h"
 #include "crawl/file_name.h"
+#include "crawl/observer.h"
 #include "crawl/retry.h"
 #include "crawl/session.h"
 #include "crawl/title.h"
@@ -167,7 +168,9 @@ ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& clien
         size_unknown = !total_size;
     }
     switch (download_with_retries(client, session, plan.video_url, save_path, size_unknown)) {
-        case DownloadOutcome::Complete: return ItemOutcome::Counted;
+        case DownloadOutcome::Complete:
+            if (CrawlObserver* observer = session.observer()) observer->video_saved();
+            return ItemOutcome::Counted;
         case DownloadOutcome::Stopped: return ItemOutcome::Stopped;
         default: return ItemOutcome::NotCounted;
     }

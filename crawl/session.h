@@ -13,6 +13,7 @@
 #include "crawl/progress_board.h"
 #include "http/http.h"
 
+class CrawlObserver;
 class LogView;
 
 // What the caller asks of one crawl.
@@ -23,6 +24,8 @@ struct CrawlOptions {
     std::stop_token stop;            // a stop request ends the crawl at its next safe point
     std::optional<int> jobs{};       // videos at once, 1 to 8; unset: concurrent_downloads, else 1
     std::optional<int> retries{};    // tries again per request, 0 to 100; unset: retries, else 0
+    std::optional<bool> sync{};      // only new videos; unset: the configuration's `sync`
+    CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
 };
 
 // The values a request takes from one loaded configuration, read and checked once per load
@@ -54,6 +57,7 @@ struct CrawlSession {
     LogView* view() const { return options.text_widget; }
     // The console's summary line while several videos download at once; null with one.
     ProgressBoard* progress_board() const { return jobs > 1 ? &board_ : nullptr; }
+    CrawlObserver* observer() const { return options.observer; }
 
     const CrawlOptions options;
     const std::shared_ptr<const Config> own_config;  // the configuration this crawl's load produced

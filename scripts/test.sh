@@ -77,14 +77,16 @@ asan_build() {
   cmake --build build-asan -j"$(nproc)"
 }
 # ThreadSanitizer runs the tests where threads meet: the run log's lines from many threads,
-# the configuration replaced while others read it, file claims racing for one video, and the
-# window's hand-over of worker lines. tests/CMakeLists.txt lists the files that hold them.
+# the configuration replaced while others read it, file claims racing for one video, the
+# workers of one crawl with their retries and the hosts' shared hold-backs, the window's
+# hand-over of worker lines, the crawls' reports to the status bar and stop requests. tests/CMakeLists.txt lists the files that hold them.
 tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileLock\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds'
 tsan_build() {
   cmake --preset tsan >/dev/null
   local targets=(ksdl_unit_tests)
   if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
-    targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test)
+    targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test ksdl_gui_window_controls_test
+              ksdl_gui_transfer_status_bar_test)
   fi
   cmake --build build-tsan -j"$(nproc)" --target "${targets[@]}"
 }
@@ -120,7 +122,7 @@ stamp "TSan and fuzz builds (the rest of them)"
 wait_for_build later
 stamp "TSan tests"
 if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
-  tsan_tests+='|gui\.log_view_widget|gui\.window_crawl'
+  tsan_tests+='|gui\.log_view_widget|gui\.window_crawl|gui\.window_controls|gui\.transfer_status_bar'
 fi
 # Qt is not built with TSan (see tests/tsan.supp); the window test starts its fake service
 # with fork and exec, which TSan allows once told to.

@@ -385,9 +385,10 @@ def make_test_ca(folder):
 def serve_scenario(path, record_file=None):
     """Serves a scenario: {"pages": [feed responses], "videos": {name: {"size": n, ...modes}}}.
     "pages_by_cursor": {cursor: response} answers each request by the cursor it sends, so that
-    crawls running side by side each walk the whole feed. Video addresses in the pages may use
-    the text {base} for this server's address. With `record_file`, every request is appended
-    to it as a JSON line."""
+    crawls running side by side each walk the whole feed; "pages_by_user": {user_id: {cursor:
+    response}} gives some users a feed of their own (the others get "pages_by_cursor"). Video
+    addresses in the pages may use the text {base} for this server's address. With
+    `record_file`, every request is appended to it as a JSON line."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     svc = FakeService()
@@ -398,9 +399,14 @@ def serve_scenario(path, record_file=None):
         svc.add_video(name, video_bytes(size, seed=len(name)), **modes)
     base = svc.url("")
     svc.feed = json.loads(json.dumps(scenario.get("pages", [])).replace("{base}", base)) or svc.feed
-    if "pages_by_cursor" in scenario:
-        by_cursor = json.loads(json.dumps(scenario["pages_by_cursor"]).replace("{base}", base))
-        svc.feed = lambda index, body: by_cursor[str(json.loads(body)["pcursor"])]
+    if "pages_by_cursor" in scenario or "pages_by_user" in scenario:
+        by_cursor = json.loads(json.dumps(scenario.get("pages_by_cursor", {})).replace("{base}", base))
+        by_user = json.loads(json.dumps(scenario.get("pages_by_user", {})).replace("{base}", base))
+
+        def answer(index, body):
+            request = json.loads(body)
+            return by_user.get(str(request["user_id"]), by_cursor)[str(request["pcursor"])]
+        svc.feed = answer
     print(svc.port, flush=True)
     try:
         while True:
