@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows program links, for 64-bit Windows (x86_64-w64-mingw32,
 # POSIX threads), all static, from the sources Debian ships:
-#   libcurl    HTTP and HTTPS only, TLS by Schannel (Windows' own TLS and certificate store,
+#   libcurl    HTTP and HTTPS, TLS by Schannel (Windows' own TLS and certificate store,
 #              so no OpenSSL and no CA bundle), zlib from libz-mingw-w64-dev
 #   libyaml
 #   SQLite     the amalgamation made from Debian's source tree
@@ -13,7 +13,7 @@
 #
 # DEPS_DIR  where the libraries go (default: $KSDL_MINGW_DEPS, else
 #           ${XDG_CACHE_HOME:-~/.cache}/kuaishou-dl/mingw). A second run reuses every library
-#           already built there with this recipe; delete the folder to build afresh.
+#           already built there with the same options; delete the folder to build afresh.
 # Sources come through `apt-get source`: a deb-src entry for the archive the machine already
 # uses is added when there is none. Prints the folder on its last line.
 set -euo pipefail
@@ -25,8 +25,8 @@ deps="$(cd "$deps" && pwd)"
 host=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${KSDL_JOBS:-2}"
-# A change to the recipe (this script or the toolchain) builds everything again.
-recipe="$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -c1-16)"
+# A library is built again when its recipe (its options, or the toolchain) changed.
+toolchain_sum="$(sha256sum "$toolchain" | cut -c1-16)"
 stamps="$deps/.stamps"
 work="$deps/.work"
 mkdir -p "$stamps" "$work"
@@ -40,8 +40,8 @@ if [ "$(id -u)" -ne 0 ]; then
     APT_SOURCE=(apt-get -qq source)
 fi
 
-built() { [ "$(cat "$stamps/$1" 2>/dev/null)" = "$recipe" ]; }
-done_with() { echo "$recipe" >"$stamps/$1"; }
+built() { [ "$(cat "$stamps/$1" 2>/dev/null)" = "$toolchain_sum $2" ]; }
+done_with() { echo "$toolchain_sum $2" >"$stamps/$1"; }
 
 # A deb-src twin of every Debian archive entry the machine uses (deb822 and one-line forms).
 ensure_deb_src() {
@@ -93,42 +93,44 @@ cmake_cross() {
 
 "$root/scripts/install-deps.sh" --windows
 
-if ! built headers; then
+if ! built headers 1; then
     stamp "CLI11 and nlohmann-json headers"
     mkdir -p "$deps/include" "$deps/share/cmake"
     for d in CLI nlohmann; do rm -rf "${deps:?}/include/$d"; cp -r "/usr/include/$d" "$deps/include/"; done
     for d in CLI11 nlohmann_json; do rm -rf "${deps:?}/share/cmake/$d"; cp -r "/usr/share/cmake/$d" "$deps/share/cmake/"; done
-    done_with headers
+    done_with headers 1
 fi
 
-if ! built zlib; then
-    # libcurl's CMake package names zlib; it is found in MinGW's own folder.
-    [ -f "/usr/$host/lib/libz.a" ] || { echo "missing /usr/$host/lib/libz.a (libz-mingw-w64-dev)" >&2; exit 1; }
-    done_with zlib
-fi
+# libcurl's CMake package names zlib; it is found in MinGW's own folder.
+[ -f "/usr/$host/lib/libz.a" ] || { echo "missing /usr/$host/lib/libz.a (libz-mingw-w64-dev)" >&2; exit 1; }
 
-if ! built libyaml; then
+yaml_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DINSTALL_CMAKE_DIR=lib/cmake/yaml)
+if ! built libyaml "${yaml_options[*]}"; then
     stamp "libyaml"
-    src="$(debian_source libyaml)"
-    cmake_cross "$src" "$work/libyaml" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
-        -DINSTALL_CMAKE_DIR=lib/cmake/yaml
-    done_with libyaml
+    cmake_cross "$(debian_source libyaml)" "$work/libyaml" "${yaml_options[@]}"
+    done_with libyaml "${yaml_options[*]}"
 fi
 
-if ! built curl; then
+# HTTP and HTTPS; FILE too, only so that a file:// address (a redirect to one, say) is known
+# and refused by the program's list of allowed protocols, as on other systems, instead of
+# failing as a malformed address. Every other protocol is left out.
+curl_options=(-DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+    -DPICKY_COMPILER=OFF -DCURL_LTO=OFF -DENABLE_UNIX_SOCKETS=OFF
+    -DCURL_DISABLE_DICT=ON -DCURL_DISABLE_FTP=ON -DCURL_DISABLE_GOPHER=ON -DCURL_DISABLE_IMAP=ON
+    -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DCURL_DISABLE_MQTT=ON -DCURL_DISABLE_POP3=ON
+    -DCURL_DISABLE_RTSP=ON -DCURL_DISABLE_SMB=ON -DCURL_DISABLE_SMTP=ON -DCURL_DISABLE_TELNET=ON
+    -DCURL_DISABLE_TFTP=ON
+    -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+    -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF
+    -DCURL_USE_LIBPSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_GSSAPI=OFF)
+if ! built curl "${curl_options[*]}"; then
     stamp "libcurl (HTTP and HTTPS, Schannel, zlib)"
-    src="$(debian_source curl)"
-    cmake_cross "$src" "$work/curl" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
-        -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF -DCURL_LTO=OFF \
-        -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON -DENABLE_UNIX_SOCKETS=OFF \
-        -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
-        -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
-        -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
-        -DCURL_USE_LIBPSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DCURL_USE_GSSAPI=OFF
-    done_with curl
+    cmake_cross "$(debian_source curl)" "$work/curl" "${curl_options[@]}"
+    done_with curl "${curl_options[*]}"
 fi
 
-if ! built sqlite3; then
+sqlite_flags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION)
+if ! built sqlite3 "${sqlite_flags[*]}"; then
     stamp "SQLite"
     src="$(debian_source sqlite3)"
     # The amalgamation is made on the host (it needs tclsh and host-built tools) and compiled
@@ -138,8 +140,7 @@ if ! built sqlite3; then
     mkdir -p "$amalg"
     (cd "$amalg" && nice "$src/configure" --disable-tcl --disable-readline >"$amalg.log" 2>&1 &&
         nice make sqlite3.c >>"$amalg.log" 2>&1) || { tail -n 40 "$amalg.log" >&2; exit 1; }
-    nice "$host-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
-        -c "$amalg/sqlite3.c" -o "$amalg/sqlite3.o"
+    nice "$host-gcc-posix" "${sqlite_flags[@]}" -c "$amalg/sqlite3.c" -o "$amalg/sqlite3.o"
     mkdir -p "$deps/lib/pkgconfig" "$deps/include"
     rm -f "$deps/lib/libsqlite3.a"
     "$host-gcc-ar-posix" rcs "$deps/lib/libsqlite3.a" "$amalg/sqlite3.o"
@@ -156,14 +157,14 @@ Version: $version
 Libs: -L\${libdir} -lsqlite3
 Cflags: -I\${includedir}
 EOF
-    rm -rf "$amalg"
-    done_with sqlite3
+    done_with sqlite3 "${sqlite_flags[*]}"
 fi
 
-if ! built googletest; then
+gtest_options=(-DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON)
+if ! built googletest "${gtest_options[*]}"; then
     stamp "GoogleTest"
-    cmake_cross /usr/src/googletest "$work/googletest" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
-    done_with googletest
+    cmake_cross /usr/src/googletest "$work/googletest" "${gtest_options[@]}"
+    done_with googletest "${gtest_options[*]}"
 fi
 
 # Sources and build trees served their purpose; the stamps say what is in place.
