@@ -9,11 +9,14 @@
 #include "system/program_dir.h"
 #include "crawl/crawl.h"
 #include "gui/gui.h"
+#include "http/http.h"
 #include "pathreg/pathreg.h"
 #include "runlog/runlog.h"
 
 int main(int argc, char** argv) {
     prepare_console();
+    // libcurl's global set-up is not thread-safe: done here, before any worker exists.
+    http::init_library();
     set_program_dir(locate_program_dir(argc > 0 ? argv[0] : nullptr));
     set_data_dir(choose_data_dir(program_dir(), user_data_dir(), dir_is_writable));
     init_log_file(data_dir());

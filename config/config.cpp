@@ -22,18 +22,11 @@ struct LoadFailure {
 
 // The messages name the full path, so that a first run shows where config.yaml belongs.
 std::string read_file(const std::filesystem::path& path) {
-    errno = 0;
-    FilePtr in = open_file(path, "rb");
-    if (!in) {
-        if (errno == ENOENT) throw LoadFailure{"找不到配置文件 " + path_to_utf8(path)};
-        throw LoadFailure{"无法打开文件 " + path_to_utf8(path) + "（" + errno_text(errno) + "）"};
-    }
-    std::string text;
-    char buffer[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
-    if (std::ferror(in.get())) throw LoadFailure{"读取文件失败 " + path_to_utf8(path) + "（" + errno_text(errno) + "）"};
-    return text;
+    FileBytes file = read_whole_file(path);
+    if (file.bytes) return std::move(*file.bytes);
+    if (!file.opened && file.error == ENOENT) throw LoadFailure{"找不到配置文件 " + path_to_utf8(path)};
+    if (!file.opened) throw LoadFailure{"无法打开文件 " + path_to_utf8(path) + "（" + errno_text(file.error) + "）"};
+    throw LoadFailure{"读取文件失败 " + path_to_utf8(path) + "（" + errno_text(file.error) + "）"};
 }
 
 void fill(Config& parent, const std::string& key, const std::string& where, std::string_view user_id,

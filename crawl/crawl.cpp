@@ -1,13 +1,11 @@
 #include "crawl/crawl.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "config/config.h"
-#include "crawl/config_values.h"
 #include "crawl/feed_item.h"
 #include "crawl/feed_json.h"
+#include "crawl/session.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 
@@ -16,29 +14,41 @@ namespace {
 // A feed page larger than this is not a feed page.
 constexpr std::size_t MAX_FEED_BODY = 64 * 1024 * 1024;
 
+// A pause longer than this is capped, so the conversion to the clock's ticks stays in range.
+constexpr double MAX_INTERVAL_SECONDS = 1e9;
+
 struct PageFailure {
     std::string text;
 };
 
+// A stop request ends the walk; it carries the count so far out of it.
+struct CrawlStopped {
+    long long total_video = 0;
+};
+
 template <typename T>
-T value_or_fail(std::variant<T, http::Failure> v) {
+T value_or_fail(const std::variant<T, http::Failure>& v) {
     if (auto* f = std::get_if<http::Failure>(&v)) throw PageFailure{f->text};
-    return std::get<T>(std::move(v));
+    return std::get<T>(v);
 }
 
-Json request_page(http::Client& client, const std::string& user_id, const Json& pcursor) {
-    const auto config = config_in_force();
+Json request_page(const CrawlSession& session, http::Client& client, const Json& pcursor) {
+    const auto settings = session.settings();
     http::Request request;
     request.method = http::Method::Post;
-    request.url = value_or_fail(api_url_of(*config));
-    request.headers = value_or_fail(feed_headers(*config));
-    request.timeout_seconds = value_or_fail(timeout_of(*config));
-    request.body = feed_request_body(user_id, pcursor);
+    request.url = value_or_fail(settings->api_url);
+    request.headers = value_or_fail(settings->feed_headers);
+    request.timeout_seconds = value_or_fail(settings->timeout);
+    request.body = feed_request_body(session.options.user_id, pcursor);
     request.follow_redirects = true;
     request.decode_content = true;
+    request.stop = session.options.stop;
 
     auto fetched = client.fetch(request, MAX_FEED_BODY);
-    if (auto* f = std::get_if<http::Failure>(&fetched)) throw PageFailure{f->text};
+    if (auto* f = std::get_if<http::Failure>(&fetched)) {
+        if (f->kind == http::FailureKind::Stopped) throw CrawlStopped{};
+        throw PageFailure{f->text};
+    }
     const http::Response& response = std::get<http::Response>(fetched);
     if (response.head.status >= 400 && response.head.status <= 599)
         throw PageFailure{"HTTP状态码 " + std::to_string(response.head.status)};
@@ -48,81 +58,110 @@ Json request_page(http::Client& client, const std::string& user_id, const Json& 
     return std::get<Json>(std::move(parsed));
 }
 
-enum class LoopEnd { Stop, NextPage };
-
-}  // namespace
-
-void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
-    const LoadResult loaded = load_config(user_id);
-    log_info(loaded.message, text_widget);
-    if (!loaded.ok) return;
-
-    const std::string save_dir = (*loaded.config)["save_dir"].get<std::string>();
-    const std::filesystem::path save_path = path_from_utf8(save_dir);
+// Takes the save folder from the crawl's own load; false when it cannot be had.
+bool prepare_save_dir(const CrawlSession& session) {
     std::error_code ec;
-    if (!std::filesystem::exists(save_path, ec)) {
-        std::filesystem::create_directories(save_path, ec);
-        if (ec) {
-            log_info("[ERR] 保存目录创建失败：" + save_dir + "（" + ec.message() + "）", text_widget);
-            return;
-        }
-        log_info("[OK] 保存目录创建成功：" + save_dir, text_widget);
-    } else {
-        log_info("[OK] 保存目录已存在：" + save_dir, text_widget);
+    if (std::filesystem::exists(session.save_path, ec)) {
+        log_info("[OK] 保存目录已存在：" + session.save_dir, session.view());
+        return true;
     }
+    std::filesystem::create_directories(session.save_path, ec);
+    if (ec) {
+        log_info("[ERR] 保存目录创建失败：" + session.save_dir + "（" + error_text(ec) + "）", session.view());
+        return false;
+    }
+    log_info("[OK] 保存目录创建成功：" + session.save_dir, session.view());
+    return true;
+}
 
-    http::Client client;
-    ItemContext items{client, save_path, 1, text_widget};
+// Walks the feed page by page until one of the five ends (or a stop); returns the number of
+// videos downloaded complete.
+long long walk_pages(const CrawlSession& session, http::Client& client) {
+    LogView* view = session.view();
+    const long long max_pages = session.options.max_pages;
     Json pcursor = "";
     long long total_video = 0;
 
-    for (long long& page_num = items.page_num;; ++page_num) {
+    for (long long page_num = 1;; ++page_num) {
         try {
-            log_info("\n===== 第 " + std::to_string(page_num) + " 页请求 ===== pcursor=" + cursor_text(pcursor), text_widget);
-            const Json response = request_page(client, user_id, pcursor);
+            log_info("\n===== 第 " + std::to_string(page_num) + " 页请求 ===== pcursor=" + cursor_text(pcursor), view);
+            const Json response = request_page(session, client, pcursor);
 
             if (!result_is_one(response)) {
-                log_info("[ERR] 接口返回异常：" + render_response(response), text_widget);
+                log_info("[ERR] 接口返回异常：" + render_response(response), view);
                 break;
             }
             if (member_is_blank(response, "feeds")) {
-                log_info("[INFO] 已无更多视频，爬取结束", text_widget);
+                log_info("[INFO] 已无更多视频，爬取结束", view);
                 break;
             }
             const Json& feeds = response["feeds"];
             if (!feeds.is_array()) throw PageFailure{"feeds 不是数组"};
             for (std::size_t position = 0; position < feeds.size(); ++position) {
+                if (session.stop_requested()) throw CrawlStopped{};
                 try {
-                    if (handle_feed_item(items, feeds[position], position)) ++total_video;
+                    switch (handle_feed_item(session, client, feeds[position], page_num, position)) {
+                        case ItemOutcome::Counted: ++total_video; break;
+                        case ItemOutcome::NotCounted: break;
+                        case ItemOutcome::Stopped: throw CrawlStopped{};
+                    }
                 } catch (const ItemFailure& f) {
-                    log_info("[WARN] 解析视频失败：" + f.text, text_widget);
+                    log_info("[WARN] 解析视频失败：" + f.text, view);
                 } catch (const std::exception& e) {
-                    log_info(std::string("[WARN] 解析视频失败：") + e.what(), text_widget);
+                    log_info(std::string("[WARN] 解析视频失败：") + e.what(), view);
                 }
             }
 
             const auto next = response.find("pcursor");
             pcursor = next == response.end() ? Json("") : *next;
             if (is_blank(pcursor)) {
-                log_info("[INFO] 无下一页游标，爬取结束", text_widget);
+                log_info("[INFO] 无下一页游标，爬取结束", view);
                 break;
             }
             if (max_pages > 0 && page_num >= max_pages) {
-                log_info("[INFO] 已达到最大页数 " + std::to_string(max_pages) + "，爬取结束", text_widget);
+                log_info("[INFO] 已达到最大页数 " + std::to_string(max_pages) + "，爬取结束", view);
                 break;
             }
-            const auto config = config_in_force();
-            // Capped far beyond any sensible pause, so the conversion to the clock's ticks stays in range.
-            const double interval = std::min(value_or_fail(interval_of(*config)), 1e9);
-            std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+            const double interval = std::min(value_or_fail(session.settings()->interval), MAX_INTERVAL_SECONDS);
+            if (!session.pause(interval)) throw CrawlStopped{};
         } catch (const PageFailure& f) {
-            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + f.text, text_widget);
+            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + f.text, view);
             break;
+        } catch (CrawlStopped& stopped) {
+            stopped.total_video = total_video;
+            throw;
         } catch (const std::exception& e) {
-            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + e.what(), text_widget);
+            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + e.what(), view);
             break;
         }
     }
-    log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(total_video) + " 个，保存路径：" + save_dir,
-             text_widget);
+    return total_video;
+}
+
+}  // namespace
+
+void crawl_kuaishou_videos(const CrawlOptions& options) {
+    const LoadResult loaded = load_config(options.user_id);
+    log_info(loaded.message, options.text_widget);
+    if (!loaded.ok) return;
+
+    const CrawlSession session(options, loaded.config);
+    if (!prepare_save_dir(session)) return;
+
+    http::Client client;
+    long long total_video = 0;
+    try {
+        total_video = walk_pages(session, client);
+    } catch (const CrawlStopped& stopped) {
+        log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(stopped.total_video) + " 个，保存路径：" +
+                     session.save_dir,
+                 session.view());
+        return;
+    }
+    log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(total_video) + " 个，保存路径：" + session.save_dir,
+             session.view());
+}
+
+void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
+    crawl_kuaishou_videos(CrawlOptions{user_id, max_pages, text_widget, {}});
 }

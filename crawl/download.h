@@ -1,23 +1,35 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "http/http.h"
 
-class LogView;
+struct CrawlSession;
+
+enum class DownloadOutcome {
+    Complete,         // "[OK] 下载完成"; the crawl counts it
+    Incomplete,       // "[WARN] 续传未完成"
+    Failed,           // "[ERR] 下载失败"
+    AlreadyComplete,  // the ranged request showed the file complete: "[OK] 已完整下载，跳过"
+    Stopped,          // the crawl was asked to stop; the bytes so far stay for the next run
+};
 
 // Downloads one video into `save_path`, or resumes it from the file's current size with a
-// Range request. Shows progress on the console (or in `text_widget`) once per piece of at
-// most 1 MiB, and logs the outcome. Returns true when the file is complete at the end.
-// Never throws for a failure of the download: it is logged and turned into false.
+// Range request. Shows progress on the console (or in the session's log view) once per piece
+// of at most 1 MiB, and logs the outcome. Never throws for a failure of the download: it is
+// logged and turned into an outcome.
+//
+// `size_unknown`: the file exists and its size check could not tell the video's size; the
+// ranged request decides instead, and a 416 naming exactly the file's size means complete.
 //
 // A file on disk is always a prefix of the video or the whole video: a server that answers
 // a ranged request with the whole file (200) restarts the file from empty; a partial answer
-// (206) that does not start exactly at the file's end, or any other answer to a ranged
-// request, leaves it unchanged.
-bool download_video(http::Client& client, const std::string& video_url, const std::filesystem::path& save_path,
-                    LogView* text_widget);
+// (206) that does not start exactly at the file's end, a web page instead of a video, or any
+// other answer to a ranged request, leaves it unchanged.
+DownloadOutcome download_video(http::Client& client, const CrawlSession& session, const std::string& video_url,
+                               const std::filesystem::path& save_path, bool size_unknown = false);
 
 // "[PROG] 进度：{percent}% ({done}MB/{total}MB)"
 std::string progress_text(std::uint64_t downloaded_size, std::uint64_t total_size);

@@ -1,41 +1,46 @@
 #include "crawl/feed_item.h"
 
-#include "config/config.h"
-#include "crawl/config_values.h"
 #include "crawl/download.h"
 #include "crawl/file_name.h"
+#include "crawl/session.h"
 #include "crawl/title.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 
 namespace {
 
+struct ProbeStopped {};
+
 template <typename T>
-T value_or_fail(std::variant<T, http::Failure> v) {
+T value_or_fail(const std::variant<T, http::Failure>& v) {
     if (auto* f = std::get_if<http::Failure>(&v)) throw ItemFailure{f->text};
-    return std::get<T>(std::move(v));
+    return std::get<T>(v);
 }
 
-// The size the video host announces for a file: 0 when it gives none.
-std::uint64_t probe_size(ItemContext& ctx, const std::string& video_url) {
-    const auto config = config_in_force();
+// The size the video host announces for a file, from a HEAD request that follows no
+// redirect: nullopt when the answer is not a success or carries no Content-Length, so that
+// the download request itself must decide.
+std::optional<std::uint64_t> probe_size(const CrawlSession& session, http::Client& client, const std::string& video_url) {
+    const auto settings = session.settings();
     http::Request request;
     request.method = http::Method::Head;
     request.url = video_url;
-    request.headers = value_or_fail(user_agent_header(*config));
-    request.timeout_seconds = value_or_fail(timeout_of(*config));
+    request.headers = value_or_fail(settings->user_agent);
+    request.timeout_seconds = value_or_fail(settings->timeout);
     request.follow_redirects = false;
-    std::uint64_t size = 0;
+    request.stop = session.options.stop;
+    std::optional<std::uint64_t> size;
     std::optional<std::string> length_error;
-    auto failure = ctx.client.stream(
+    auto failure = client.stream(
         request,
         [&](const http::ResponseHead& head) -> std::optional<std::string> {
             auto length = http::content_length(head);
             if (auto* f = std::get_if<http::Failure>(&length)) length_error = f->text;
-            else size = std::get<std::optional<std::uint64_t>>(length).value_or(0);
+            else if (head.status >= 200 && head.status <= 299) size = std::get<std::optional<std::uint64_t>>(length);
             return std::nullopt;
         },
         [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    if (failure && failure->kind == http::FailureKind::Stopped) throw ProbeStopped{};
     if (failure) throw ItemFailure{"文件大小探测失败：" + failure->text};
     if (length_error) throw ItemFailure{"文件大小探测失败：" + *length_error};
     return size;
@@ -90,24 +95,36 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
     return plan;
 }
 
-bool handle_feed_item(ItemContext& ctx, const Json& item, std::size_t position) {
-    const ItemPlan plan = plan_feed_item(item, ctx.page_num, position);
+ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
+                             std::size_t position) {
+    const ItemPlan plan = plan_feed_item(item, page_num, position);
     if (plan.action == ItemPlan::Action::NoAddress) {
-        log_info("[WARN] 无视频链接，跳过：" + plan.video_title, ctx.text_widget);
-        return false;
+        log_info("[WARN] 无视频链接，跳过：" + plan.video_title, session.view());
+        return ItemOutcome::NotCounted;
     }
-    if (plan.action == ItemPlan::Action::NoUrl) return false;
-    const std::filesystem::path save_path = ctx.save_dir / path_from_utf8(plan.file_name);
+    if (plan.action == ItemPlan::Action::NoUrl) return ItemOutcome::NotCounted;
+    const std::filesystem::path save_path = session.save_path / path_from_utf8(plan.file_name);
 
+    bool size_unknown = false;
     std::error_code ec;
     if (std::filesystem::exists(save_path, ec)) {
         const std::uint64_t file_size = std::filesystem::file_size(save_path, ec);
-        if (ec) throw ItemFailure{"无法读取文件大小：" + ec.message()};
-        const std::uint64_t total_size = probe_size(ctx, plan.video_url);
-        if (file_size == total_size || total_size == 0) {
-            log_info("[OK] 已完整下载，跳过：" + plan.file_name, ctx.text_widget);
-            return false;
+        if (ec) throw ItemFailure{"无法读取文件大小：" + error_text(ec)};
+        std::optional<std::uint64_t> total_size;
+        try {
+            total_size = probe_size(session, client, plan.video_url);
+        } catch (const ProbeStopped&) {
+            return ItemOutcome::Stopped;
         }
+        if (total_size && (file_size == *total_size || *total_size == 0)) {
+            log_info("[OK] 已完整下载，跳过：" + plan.file_name, session.view());
+            return ItemOutcome::NotCounted;
+        }
+        size_unknown = !total_size;
     }
-    return download_video(ctx.client, plan.video_url, save_path, ctx.text_widget);
+    switch (download_video(client, session, plan.video_url, save_path, size_unknown)) {
+        case DownloadOutcome::Complete: return ItemOutcome::Counted;
+        case DownloadOutcome::Stopped: return ItemOutcome::Stopped;
+        default: return ItemOutcome::NotCounted;
+    }
 }

@@ -6,15 +6,7 @@
 #include "crawl/feed_json.h"
 #include "http/http.h"
 
-class LogView;
-
-// What one crawl carries from item to item.
-struct ItemContext {
-    http::Client& client;
-    std::filesystem::path save_dir;
-    long long page_num = 1;
-    LogView* text_widget = nullptr;
-};
+struct CrawlSession;
 
 // A failure inside the item steps; the crawl logs it and goes on with the next item.
 struct ItemFailure {
@@ -39,6 +31,13 @@ struct ItemPlan {
 // malformed element. Reads nothing but the element (and the clock, for an empty title).
 ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position);
 
-// Handles one element of `feeds`: names its file, skips a complete file, otherwise downloads
-// or resumes it. Returns true when a download finished complete. Throws ItemFailure.
-bool handle_feed_item(ItemContext& ctx, const Json& item, std::size_t position);
+enum class ItemOutcome {
+    Counted,    // a download finished complete
+    NotCounted, // skipped, passed over, or a download that failed or ended incomplete
+    Stopped,    // the crawl was asked to stop during its download
+};
+
+// Handles one element of `feeds` on page `page_num`: names its file, skips a complete file,
+// otherwise downloads or resumes it. Throws ItemFailure.
+ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
+                             std::size_t position);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/data_dir.h"
+#include "system/console.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
 #include "gui/no_window.h"
@@ -48,6 +49,7 @@ void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QStr
         if (OPENING_DISPLAY) {
             if (type == QtFatalMsg) {
                 report_no_window("图形界面平台插件无法启动（无法连接到显示环境或缺少插件）");
+                restore_console();
                 std::_Exit(NO_WINDOW_STATUS);
             }
             HELD_MESSAGES.push_back({type, QByteArray(context.category), text});
@@ -112,5 +114,6 @@ int create_gui(int argc, char** argv) {
     // hold pointers into the window, so nothing is torn down: the process ends at once.
     std::fflush(stdout);
     std::fflush(stderr);
+    restore_console();
     std::_Exit(status);
 }

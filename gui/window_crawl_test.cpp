@@ -3,6 +3,9 @@
 // the view, and the view, standard output and the log file tell the same story.
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -136,6 +139,7 @@ private:
     bool view_has_done_lines(int count) const;
     void check_outputs_agree(const std::filesystem::path& stdout_file);
     std::filesystem::path save_dir(const std::string& user_id) const { return dir_.path() / "videos" / user_id; }
+    std::filesystem::path requests_file() const { return dir_.path() / "requests.jsonl"; }
 
     TempDir dir_;
     QProcess service_;
@@ -147,16 +151,20 @@ void WindowCrawlTest::initTestCase() {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
 
-    // Every feed request gets the same page of two videos, the first in two pieces.
+    // Every crawl gets a page of two videos, the first in two pieces, then an empty page.
     dir_.write("scenario.json", R"({
-      "pages": [{"result": 1, "pcursor": "", "feeds": [
-        {"photo": {"caption": "第一个视频", "id": "1001", "photoUrls": [{"url": "{base}/v/first"}]}},
-        {"photo": {"caption": "second one", "id": "1002", "photoUrls": [{"url": "{base}/v/second"}]}}
-      ]}],
+      "pages_by_cursor": {
+        "": {"result": 1, "pcursor": "page2", "feeds": [
+          {"photo": {"caption": "第一个视频", "id": "1001", "photoUrls": [{"url": "{base}/v/first"}]}},
+          {"photo": {"caption": "second one", "id": "1002", "photoUrls": [{"url": "{base}/v/second"}]}}
+        ]},
+        "page2": {"result": 1, "pcursor": "", "feeds": []}
+      },
       "videos": {"first": {"size": 1572864}, "second": {"size": 300000}}
     })");
     service_.setProgram(QStringLiteral(KSDL_PYTHON));
-    service_.setArguments({QStringLiteral(KSDL_FAKE_SERVICE), QString::fromStdString((dir_.path() / "scenario.json").string())});
+    service_.setArguments({QStringLiteral(KSDL_FAKE_SERVICE), QString::fromStdString((dir_.path() / "scenario.json").string()),
+                           QString::fromStdString(requests_file().string())});
     service_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef __linux__
     // The service goes with this test, also when the test is killed.
@@ -276,6 +284,28 @@ void WindowCrawlTest::two_clicks_run_two_crawls_to_their_ends() {
     check_outputs_agree(stdout_file);
     for (const char* user : {"bob", "carol"})
         QCOMPARE(std::filesystem::file_size(save_dir(user) / "second one_1002.mp4"), 300000u);
+
+    // carol's load comes while bob is still on his first page: bob's later page still names
+    // his own profile, never hers.
+    int feed_requests = 0;
+    std::ifstream recorded(requests_file());
+    for (std::string line; std::getline(recorded, line);) {
+        const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (request.value(QStringLiteral("method")).toString() != QStringLiteral("POST")) continue;
+        const QString user = QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8())
+                                 .object().value(QStringLiteral("user_id")).toString();
+        if (user != QStringLiteral("bob") && user != QStringLiteral("carol")) continue;
+        ++feed_requests;
+        QStringList referers;
+        for (const QJsonValue& header : request.value(QStringLiteral("headers")).toArray()) {
+            const QJsonArray pair = header.toArray();
+            if (pair.at(0).toString() == QStringLiteral("Referer") || pair.at(0).toString() == QStringLiteral("profile_referer"))
+                referers << pair.at(1).toString();
+        }
+        const QString own = QStringLiteral("https://www.kuaishou.com/profile/") + user;
+        QCOMPARE(referers, QStringList({own, own}));
+    }
+    QCOMPARE(feed_requests, 3);  // bob: two pages; carol: one (her limit)
 }
 
 QTEST_MAIN(WindowCrawlTest)

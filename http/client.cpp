@@ -1,11 +1,13 @@
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include "http/http.h"
+#include "util/text.h"
 
 namespace http {
 
@@ -23,10 +25,9 @@ struct SlistDeleter {
 };
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// A wait for the server longer than this is no wait at all; the cap keeps the value in the
+// range of libcurl's millisecond `long` (32 bits on Windows).
+constexpr double MAX_TIMEOUT_SECONDS = 2'000'000;
 
 // Everything one transfer needs in its callbacks (libcurl's `userdata`).
 struct Transfer {
@@ -37,6 +38,7 @@ struct Transfer {
     bool head_delivered = false;
     std::optional<std::string> stopped;  // why a handler or the stall check stopped it
     double timeout = 0;
+    const std::stop_token* stop = nullptr;
     Clock::time_point last_activity = Clock::now();
     bool connected = false;
     curl_off_t last_down = 0, last_up = 0;
@@ -82,6 +84,7 @@ size_t on_body_bytes(char* data, size_t size, size_t n, void* userdata) {
         }
     }
     if (len == 0) return 0;
+    if (t.stop->stop_requested()) return CURL_WRITEFUNC_ERROR;
     if (auto err = (*t.on_body)(std::string_view(data, len))) {
         t.stopped = std::move(err);
         return CURL_WRITEFUNC_ERROR;
@@ -90,9 +93,11 @@ size_t on_body_bytes(char* data, size_t size, size_t n, void* userdata) {
 }
 
 // Enforces the time-out on each wait for data once the connection is up (libcurl's own
-// connect time-out covers the part before).
+// connect time-out covers the part before), and ends the transfer on a stop request: libcurl
+// calls this at least once a second, also while nothing arrives.
 int on_progress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto& t = *static_cast<Transfer*>(userdata);
+    if (t.stop->stop_requested()) return 1;
     const auto now = Clock::now();
     if (!t.connected) {
         curl_off_t pretransfer = 0;
@@ -117,7 +122,7 @@ int on_progress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_o
     return 0;
 }
 
-std::string describe(CURLcode code, const char* errbuf) {
+std::string describe_text(CURLcode code, const char* errbuf) {
     const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT: return "连接超时：" + detail;
@@ -146,14 +151,53 @@ std::string describe(CURLcode code, const char* errbuf) {
     }
 }
 
+Failure describe(CURLcode code, const char* errbuf) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SSL_CONNECT_ERROR:
+            return {describe_text(code, errbuf), FailureKind::Network};
+        default: return {describe_text(code, errbuf), FailureKind::Other};
+    }
+}
+
+// Every option below guards safety or correctness; one that the library refuses (an older
+// libcurl without CURLOPT_PROTOCOLS_STR, say) fails the request instead of going unnoticed.
+class Options {
+public:
+    explicit Options(CURL* c) : c_(c) {}
+    template <typename T>
+    void set(CURLoption option, T value, const char* name) {
+        if (refused_) return;
+        if (const CURLcode rc = curl_easy_setopt(c_, option, value); rc != CURLE_OK)
+            refused_ = std::string("HTTP客户端不支持必需的设置 ") + name + "：" + curl_easy_strerror(rc);
+    }
+    const std::optional<std::string>& refused() const { return refused_; }
+
+private:
+    CURL* c_;
+    std::optional<std::string> refused_;
+};
+
 }  // namespace
+
+void init_library() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 struct Client::Impl {
     std::unique_ptr<CURL, CurlDeleter> curl;
 };
 
 Client::Client() : impl_(std::make_unique<Impl>()) {
-    global_init();
+    init_library();
     impl_->curl.reset(curl_easy_init());
 }
 
@@ -171,7 +215,9 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     t.curl = c;
     t.on_head = &on_head;
     t.on_body = &on_body;
-    t.timeout = request.timeout_seconds;
+    t.timeout = std::min(request.timeout_seconds, MAX_TIMEOUT_SECONDS);
+    t.stop = &request.stop;
+    if (request.stop.stop_requested()) return Failure{"已停止", FailureKind::Stopped};
     char errbuf[CURL_ERROR_SIZE] = {0};
 
     SlistPtr headers;
@@ -186,8 +232,7 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     for (const Header& h : request.headers) {
         // "Name;" is libcurl's way of sending a header with an empty value.
         add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
-        auto lower = h.name;
-        for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string lower = ascii_lower(h.name);
         has_content_type |= lower == "content-type";
         has_accept |= lower == "accept";
     }
@@ -196,51 +241,62 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     if (request.method == Method::Post && !has_content_type) add("Content-Type:");
     add("Expect:");
 
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(request.timeout_seconds * 1000)));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    Options o(c);
+    o.set(CURLOPT_URL, request.url.c_str(), "URL");
+    o.set(CURLOPT_HTTPHEADER, headers.get(), "HTTPHEADER");
+    o.set(CURLOPT_ERRORBUFFER, errbuf, "ERRORBUFFER");
+    o.set(CURLOPT_NOSIGNAL, 1L, "NOSIGNAL");
+    o.set(CURLOPT_PROTOCOLS_STR, "http,https", "PROTOCOLS_STR");
+    o.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "REDIR_PROTOCOLS_STR");
+    o.set(CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L, "FOLLOWLOCATION");
+    o.set(CURLOPT_MAXREDIRS, MAX_REDIRECTS, "MAXREDIRS");
+    o.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t.timeout * 1000)), "CONNECTTIMEOUT_MS");
+    o.set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
+    o.set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
     // Like the curl tool: a user (or a test) may name an extra CA bundle; it never turns
     // verification off.
     if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
-        curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+        o.set(CURLOPT_CAINFO, bundle, "CAINFO");
     else if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
-        curl_easy_setopt(c, CURLOPT_CAINFO, file);
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) curl_easy_setopt(c, CURLOPT_CAPATH, dir);
+        o.set(CURLOPT_CAINFO, file, "CAINFO");
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) o.set(CURLOPT_CAPATH, dir, "CAPATH");
     if (request.decode_content) {
-        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+        o.set(CURLOPT_ACCEPT_ENCODING, "", "ACCEPT_ENCODING");
     } else {
-        curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        o.set(CURLOPT_HTTP_CONTENT_DECODING, 0L, "HTTP_CONTENT_DECODING");
     }
+    // Only a size hint: a library that refuses it still works.
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header_line);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body_bytes);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    o.set(CURLOPT_HEADERFUNCTION, on_header_line, "HEADERFUNCTION");
+    o.set(CURLOPT_HEADERDATA, &t, "HEADERDATA");
+    o.set(CURLOPT_WRITEFUNCTION, on_body_bytes, "WRITEFUNCTION");
+    o.set(CURLOPT_WRITEDATA, &t, "WRITEDATA");
+    o.set(CURLOPT_NOPROGRESS, 0L, "NOPROGRESS");
+    o.set(CURLOPT_XFERINFOFUNCTION, on_progress, "XFERINFOFUNCTION");
+    o.set(CURLOPT_XFERINFODATA, &t, "XFERINFODATA");
     switch (request.method) {
-        case Method::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
-        case Method::Head: curl_easy_setopt(c, CURLOPT_NOBODY, 1L); break;
+        case Method::Get: o.set(CURLOPT_HTTPGET, 1L, "HTTPGET"); break;
+        case Method::Head: o.set(CURLOPT_NOBODY, 1L, "NOBODY"); break;
         case Method::Post:
-            curl_easy_setopt(c, CURLOPT_POST, 1L);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+            o.set(CURLOPT_POST, 1L, "POST");
+            o.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()), "POSTFIELDSIZE_LARGE");
+            o.set(CURLOPT_POSTFIELDS, request.body.data(), "POSTFIELDS");
             break;
+    }
+    if (o.refused()) {
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+        return Failure{*o.refused()};
     }
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    if (t.stopped) return Failure{*t.stopped};
-    if (code != CURLE_OK) return Failure{describe(code, errbuf)};
+    if (request.stop.stop_requested() && code != CURLE_OK) return Failure{"已停止", FailureKind::Stopped};
+    if (t.stopped) {
+        // The stall check's verdict is a time-out like libcurl's own; a handler's is final.
+        const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
+        return Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
+    }
+    if (code != CURLE_OK) return describe(code, errbuf);
     if (!t.head_delivered) {
         if (auto err = t.deliver_head()) return Failure{*err};
     }

@@ -1,17 +1,13 @@
 #include "http/http.h"
 
+#include "util/text.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace http {
 
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view trim_ows(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -24,7 +20,7 @@ std::string_view trim_ows(std::string_view s) {
 std::vector<std::string> ResponseHead::values(std::string_view name) const {
     std::vector<std::string> out;
     for (const auto& h : headers)
-        if (same_name(h.name, name)) out.push_back(h.value);
+        if (equal_ignoring_ascii_case(h.name, name)) out.push_back(h.value);
     return out;
 }
 

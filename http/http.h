@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +31,7 @@ struct Request {
     double timeout_seconds = 0;   // must be > 0
     bool follow_redirects = true; // at most 30 in a row
     bool decode_content = false;  // offer compression and decode it (feed), or ask for none (videos)
+    std::stop_token stop;         // a stop request ends the transfer within about a second
 };
 
 struct ResponseHead {
@@ -45,13 +47,37 @@ struct Response {
     std::string body;
 };
 
+// Why a request failed, as far as trying again is concerned.
+enum class FailureKind {
+    Other,     // a refused setting, a bad address, a handler's verdict: the same again
+    Network,   // no connection, a reset, a time-out: may pass
+    Stopped,   // the caller asked the transfer to stop
+};
+
 struct Failure {
     std::string text;  // short and human, for the log line
+    FailureKind kind = FailureKind::Other;
 };
+
+// Sets libcurl up for the whole process. Called once by the program before any thread starts;
+// a Client calls it too, so that tests need not.
+void init_library();
 
 // Reads Content-Length from a response: nullopt when absent. A value that is not a plain
 // run of digits, carries a sign, overflows, or repeats with different values is a failure.
 [[nodiscard]] std::variant<std::optional<std::uint64_t>, Failure> content_length(const ResponseHead& head);
+
+// Reads Content-Range: "bytes FIRST-LAST/LENGTH", "bytes FIRST-LAST/*" or "bytes */LENGTH".
+// nullopt when absent, repeated or malformed (including a range that ends at or past its
+// own complete length).
+struct ContentRange {
+    struct Bytes {
+        std::uint64_t first = 0, last = 0;  // inclusive
+    };
+    std::optional<Bytes> range;                  // absent in "bytes */LENGTH"
+    std::optional<std::uint64_t> complete_length;  // absent when "*"
+};
+[[nodiscard]] std::optional<ContentRange> content_range(const ResponseHead& head);
 
 // Called once the final response's status and headers are known, before any body byte;
 // return an error text to stop the transfer.

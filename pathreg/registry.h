@@ -41,3 +41,7 @@ private:
     void* handle_ = nullptr;  // HKEY on Windows; the stand-in's store elsewhere
     std::string open_error_;
 };
+
+// Tells the programs of the session that the user's environment changed (Windows broadcasts
+// WM_SETTINGCHANGE "Environment"; the stand-in counts the calls).
+void announce_environment_change();

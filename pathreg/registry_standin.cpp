@@ -49,3 +49,5 @@ RegistryStatus EnvironmentKey::write_path(const std::string& text) {
     ++s.writes;
     return {true, {}};
 }
+
+void announce_environment_change() { ++registry_standin::store().announcements; }

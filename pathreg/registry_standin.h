@@ -20,6 +20,7 @@ struct Store {
     int open_handles = 0;  // keys opened and not yet closed
     int opens = 0;         // keys opened successfully since the last reset
     int writes = 0;        // successful writes since the last reset
+    int announcements = 0; // announce_environment_change calls since the last reset
 };
 
 // The process-wide store; reset() puts it back to an empty, openable key without PATH.

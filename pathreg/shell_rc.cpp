@@ -45,23 +45,6 @@ bool file_exists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-struct ReadResult {
-    std::optional<std::string> text;
-    std::string error;
-};
-
-ReadResult read_whole_file(const std::filesystem::path& path) {
-    const std::string name = path_to_utf8(path);
-    FilePtr file = open_file(path, "rb");
-    if (!file) return {std::nullopt, "无法读取" + name + "：" + errno_text(errno)};
-    std::string text;
-    char buffer[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, n);
-    if (std::ferror(file.get())) return {std::nullopt, "无法读取" + name + "：" + errno_text(errno)};
-    return {std::move(text), {}};
-}
-
 // Appends and reports whether every byte reached the file.
 std::optional<std::string> append_to_file(const std::filesystem::path& path, const std::string& text) {
     FilePtr file = open_file(path, "ab");
@@ -98,12 +81,12 @@ PathResult add_to_path_linux_mac(const std::string& dir_path) {
 
     // A start-up file that cannot be read, or that is not UTF-8 text, is never written: an
     // append could not be checked against what is already there and might damage the file.
-    const ReadResult existing = read_whole_file(*rc_file);
-    if (!existing.text) return append_failed(existing.error);
-    if (!is_valid_utf8(*existing.text)) return append_failed(full_path + "不是有效的UTF-8文本");
+    const FileBytes existing = read_whole_file(*rc_file);
+    if (!existing.bytes) return append_failed("无法读取" + full_path + "：" + errno_text(existing.error));
+    if (!is_valid_utf8(*existing.bytes)) return append_failed(full_path + "不是有效的UTF-8文本");
     if (!is_valid_utf8(dir_path)) return append_failed("程序目录的名称不是有效的UTF-8文本：" + dir_path);
 
-    if (has_shell_path_command(*existing.text, dir_path)) return {true, "目录已在" + file_name + "中：" + dir_path};
+    if (has_shell_path_command(*existing.bytes, dir_path)) return {true, "目录已在" + file_name + "中：" + dir_path};
 
     const std::string addition = to_platform_line_ends("\n" + std::string(MARKER_COMMENT) + "\n" + command + "\n");
     if (const auto error = append_to_file(*rc_file, addition)) return append_failed(*error);

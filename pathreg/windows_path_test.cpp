@@ -50,6 +50,7 @@ TEST_F(WindowsPath, AppendsTheDirectoryToTheStoredTextAsExpandableString) {
         EXPECT_EQ(store().path_text, c.expected) << c.what;
         EXPECT_EQ(store().path_type, ValueType::ExpandSz) << c.what;
         EXPECT_EQ(store().writes, 1) << c.what;
+        EXPECT_EQ(store().announcements, 1) << c.what;
         EXPECT_EQ(store().opens, 1) << c.what;
         EXPECT_EQ(store().open_handles, 0) << c.what << ": key left open";
     }
@@ -97,6 +98,7 @@ TEST_F(WindowsPath, FailuresChangeNothingAndCloseTheKey) {
         EXPECT_EQ(store().path_text, text_before) << c.what << ": value changed or created";
         EXPECT_EQ(store().path_type, type_before) << c.what;
         EXPECT_EQ(store().writes, 0) << c.what;
+        EXPECT_EQ(store().announcements, 0) << c.what;
         EXPECT_EQ(store().opens, c.opens) << c.what;
         EXPECT_EQ(store().open_handles, 0) << c.what << ": key left open";
     }

@@ -12,6 +12,10 @@
 // takes UTF-8 as it comes.
 void prepare_console();
 
+// Puts the console back as prepare_console found it. A normal exit does this by itself; a
+// process that ends with std::_Exit (the window, which abandons its workers) calls it first.
+void restore_console();
+
 // The command-line words (the program's own name first) as UTF-8. Windows hands `main` its
 // arguments in the ANSI code page, which cannot hold every user id or folder name; there they
 // are read again from the wide command line. Elsewhere they are `argv` as given.

@@ -6,21 +6,14 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "util/wide_text_win32.h"
+
 namespace {
 
 UINT ORIGINAL_OUTPUT_CP = 0;
 
-void restore_output_cp() { SetConsoleOutputCP(ORIGINAL_OUTPUT_CP); }
-
-// A lone surrogate (possible in a Windows command line) becomes U+FFFD.
-std::string to_utf8(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-    return out;
+void restore_output_cp() {
+    if (ORIGINAL_OUTPUT_CP != 0) SetConsoleOutputCP(ORIGINAL_OUTPUT_CP);
 }
 
 }  // namespace
@@ -35,12 +28,14 @@ void prepare_console() {
     }
 }
 
+void restore_console() { restore_output_cp(); }
+
 std::vector<std::string> command_line_utf8(int argc, char** argv) {
     int count = 0;
     if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
         std::vector<std::string> words;
         words.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) words.push_back(to_utf8(wide[i]));
+        for (int i = 0; i < count; ++i) words.push_back(utf16_to_utf8(wide[i]));
         LocalFree(wide);
         return words;
     }

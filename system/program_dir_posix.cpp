@@ -7,13 +7,6 @@
 #include <mach-o/dyld.h>
 #endif
 
-namespace {
-std::filesystem::path PROGRAM_DIR;
-}
-
-const std::filesystem::path& program_dir() { return PROGRAM_DIR; }
-void set_program_dir(std::filesystem::path dir) { PROGRAM_DIR = std::move(dir); }
-
 std::filesystem::path locate_program_dir(const char* argv0) {
     std::error_code ec;
 #ifdef __APPLE__

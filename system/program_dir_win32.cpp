@@ -4,13 +4,6 @@
 
 #include <string>
 
-namespace {
-std::filesystem::path PROGRAM_DIR;
-}
-
-const std::filesystem::path& program_dir() { return PROGRAM_DIR; }
-void set_program_dir(std::filesystem::path dir) { PROGRAM_DIR = std::move(dir); }
-
 std::filesystem::path locate_program_dir(const char* argv0) {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {

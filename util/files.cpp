@@ -1,11 +1,14 @@
 #include "util/files.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include "util/wide_text_win32.h"
 #endif
 
 std::filesystem::path path_from_utf8(std::string_view utf8) {
@@ -40,10 +43,31 @@ FilePtr open_file(const std::filesystem::path& path, const char* mode) {
 
 std::string errno_text(int error_number) {
 #ifdef _WIN32
-    char buf[256];
-    strerror_s(buf, sizeof buf, error_number);
-    return buf;
+    // The narrow text is in the ANSI code page (GBK on a Chinese system); the wide one is not.
+    wchar_t buf[256];
+    _wcserror_s(buf, 256, error_number);
+    return utf16_to_utf8(buf);
 #else
     return std::strerror(error_number);
 #endif
+}
+
+std::string error_text(const std::error_code& error) {
+#ifdef _WIN32
+    if (error.category() == std::system_category()) return system_message(static_cast<unsigned long>(error.value()));
+    if (error.category() == std::generic_category()) return errno_text(error.value());
+#endif
+    return error.message();
+}
+
+FileBytes read_whole_file(const std::filesystem::path& path) {
+    errno = 0;
+    FilePtr in = open_file(path, "rb");
+    if (!in) return {std::nullopt, false, errno};
+    std::string bytes;
+    char buffer[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
+    if (std::ferror(in.get())) return {std::nullopt, true, errno};
+    return {std::move(bytes), true, 0};
 }

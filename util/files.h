@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,17 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Returns null and leaves errno set on failure.
 FilePtr open_file(const std::filesystem::path& path, const char* mode);
 
-// The text of the last C library error, for messages.
+// The text of a C library error (errno), for messages.
 std::string errno_text(int error_number);
+
+// The text of a file-system or system error, for messages. On Windows the system's own
+// wide-character message, so that a Chinese system's text reaches the log intact.
+std::string error_text(const std::error_code& error);
+
+// A whole file's bytes, or why they could not be read.
+struct FileBytes {
+    std::optional<std::string> bytes;
+    bool opened = false;  // false: the open failed; true with no bytes: the read failed
+    int error = 0;        // errno of the failure
+};
+FileBytes read_whole_file(const std::filesystem::path& path);

@@ -85,6 +85,17 @@ std::string u32_to_utf8(std::u32string_view text) {
     return out;
 }
 
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
 std::string trim_white_space(std::string_view text) {
     const std::u32string u = utf8_to_u32(text);
     size_t b = 0, e = u.size();

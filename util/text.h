@@ -15,6 +15,10 @@ bool is_white_space(char32_t c);
 std::u32string utf8_to_u32(std::string_view text);
 std::string u32_to_utf8(std::u32string_view text);
 
+// ASCII letters folded to lower case, every other byte as it is (HTTP names, charset names).
+std::string ascii_lower(std::string_view text);
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // Removes white space at both ends.
 std::string trim_white_space(std::string_view text);
 

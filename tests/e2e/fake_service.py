@@ -47,6 +47,7 @@ class Video:
         # partial_from: answer every GET with 206 and the bytes from this offset on, whatever
         #   was asked (a truthful Content-Range for the wrong part)
         # head_stall: seconds HEAD waits before it answers
+        # content_type: Content-Type of every GET answer
         self.modes = modes
 
 
@@ -77,6 +78,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "connection": id(self.connection),
                 "time": time.monotonic(),
             })
+            if svc.record_file:
+                with open(svc.record_file, "a", encoding="utf-8") as f:
+                    f.write(json.dumps({"method": self.command, "path": self.path,
+                                        "headers": list(self.headers.items()),
+                                        "body": body.decode("utf-8", "replace")}, ensure_ascii=False) + "\n")
 
     def _send(self, status, headers, body=b"", close=False):
         self.send_response_only(status)
@@ -169,6 +175,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "status" in m:
             return self._send(m["status"], [("Content-Length", "5")], b"error")
         data, status, headers = video.data, 200, []
+        if "content_type" in m:
+            headers.append(("Content-Type", m["content_type"]))
         rng = self.headers.get("Range")
         if "partial_from" in m:
             start = m["partial_from"]
@@ -271,6 +279,7 @@ class FakeService:
         self.gzip_feed = False
         self.feed_stall = 0  # seconds the feed waits before it answers
         self.videos = {}
+        self.record_file = None  # when set, every request is also appended here as a JSON line
         self.httpd = Server(("127.0.0.1", 0), Handler)
         self.httpd.service = self
         self.scheme = "http"
@@ -316,18 +325,25 @@ def make_test_ca(folder):
     return os.path.join(folder, "ca.pem")
 
 
-def serve_scenario(path):
+def serve_scenario(path, record_file=None):
     """Serves a scenario: {"pages": [feed responses], "videos": {name: {"size": n, ...modes}}}.
-    Video addresses in the pages may use the text {base} for this server's address."""
+    "pages_by_cursor": {cursor: response} answers each request by the cursor it sends, so that
+    crawls running side by side each walk the whole feed. Video addresses in the pages may use
+    the text {base} for this server's address. With `record_file`, every request is appended
+    to it as a JSON line."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     svc = FakeService()
+    svc.record_file = record_file
     for name, modes in scenario.get("videos", {}).items():
         modes = dict(modes)
         size = modes.pop("size")
         svc.add_video(name, video_bytes(size, seed=len(name)), **modes)
     base = svc.url("")
     svc.feed = json.loads(json.dumps(scenario.get("pages", [])).replace("{base}", base)) or svc.feed
+    if "pages_by_cursor" in scenario:
+        by_cursor = json.loads(json.dumps(scenario["pages_by_cursor"]).replace("{base}", base))
+        svc.feed = lambda index, body: by_cursor[str(json.loads(body)["pcursor"])]
     print(svc.port, flush=True)
     try:
         while True:
@@ -337,4 +353,4 @@ def serve_scenario(path):
 
 
 if __name__ == "__main__":
-    serve_scenario(sys.argv[1])
+    serve_scenario(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None)

@@ -303,24 +303,88 @@ class CrawlTest(ProgramTest):
         run = self.crawl()
         msgs = run.messages()
         self.assertEqual(msgs[1], "[OK] 保存目录已存在：videos/3x9k")
-        self.assertEqual(msgs[4:15], [
+        # A probe that cannot tell the size (no Content-Length, or a redirect) leaves the
+        # decision to the ranged request, which resumes the partial files.
+        self.assertEqual(msgs[4:17], [
             "[OK] 已完整下载，跳过：complete_1.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：partial_2.mp4", "[OK] 下载完成：" + SAVED + "partial_2.mp4",
-            "[OK] 已完整下载，跳过：unknown_3.mp4",
-            "[OK] 已完整下载，跳过：redirected_4.mp4",
+            "[DOWN] 发现已下载部分文件，开始断点续传：unknown_3.mp4", "[OK] 下载完成：" + SAVED + "unknown_3.mp4",
+            "[DOWN] 发现已下载部分文件，开始断点续传：redirected_4.mp4", "[OK] 下载完成：" + SAVED + "redirected_4.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：empty_5.mp4", "[OK] 下载完成：" + SAVED + "empty_5.mp4",
-            "[DOWN] 发现已下载部分文件，开始断点续传：larger_6.mp4", msgs[12],
+            "[DOWN] 发现已下载部分文件，开始断点续传：larger_6.mp4", msgs[14],
             "[OK] 已完整下载，跳过：complete_1.mp4",
             "[INFO] 无下一页游标，爬取结束"])
-        self.assertTrue(msgs[12].startswith("[ERR] 下载失败：" + u + " | 错误：HTTP状态码 416"), msgs[12])
-        self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 2 个，保存路径：videos/3x9k")
+        self.assertTrue(msgs[14].startswith("[ERR] 下载失败：" + u + " | 错误：HTTP状态码 416"), msgs[14])
+        self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 4 个，保存路径：videos/3x9k")
         self.assertEqual(self.saved("partial_2.mp4"), d)
+        self.assertEqual(self.saved("unknown_3.mp4"), dn)
+        self.assertEqual(self.saved("redirected_4.mp4"), d)
         self.assertEqual(self.saved("empty_5.mp4"), d)
         self.assertEqual(self.saved("larger_6.mp4"), d + b"xx")
         heads = self.svc.requests_for("HEAD")
         self.assertEqual(len(heads), 7)
         for h in heads:
             self.assertEqual([k for k, _ in h["headers"] if k.lower() not in ("host",)], ["User-Agent"])
+
+    def test_the_ranged_request_decides_when_the_probe_cannot(self):
+        # Hosts that redirect HEAD elsewhere or refuse it: a partial file is completed, a
+        # complete one is skipped after a 416 that names its size, without a body.
+        hosts = [("redirect", {}, True), ("forbidden", {"head_status": 403, "head_no_length": True}, False),
+                 ("not_allowed", {"head_status": 405, "head_no_length": True}, False)]
+        feeds = []
+        os.makedirs(self.save_dir())
+        expected = {}
+        for n, (name, modes, via_redirect) in enumerate(hosts):
+            url, data = self.video(name + ".mp4", 300000, **modes)
+            if via_redirect:
+                url = self.svc.url("/redirect/1/v/%s.mp4" % name)
+            for kind, content in (("partial", data[:70000]), ("complete", data)):
+                file_name = "%s_%s%d.mp4" % (kind, name, n)
+                with open(os.path.join(self.save_dir(), file_name), "wb") as f:
+                    f.write(content)
+                feeds.append(item(kind, "%s%d" % (name, n), [url]))
+                expected[file_name] = data
+        self.svc.feed = [page(feeds, "")]
+        run = self.crawl()
+        msgs = run.messages()
+        for name, _, _ in hosts:
+            n = [h[0] for h in hosts].index(name)
+            partial, complete = "partial_%s%d.mp4" % (name, n), "complete_%s%d.mp4" % (name, n)
+            self.assertIn("[DOWN] 发现已下载部分文件，开始断点续传：" + partial, msgs)
+            self.assertIn("[OK] 下载完成：" + SAVED + partial, msgs)
+            self.assertEqual(msgs.count("[OK] 已完整下载，跳过：" + complete), 1)
+            self.assertNotIn("[DOWN] 发现已下载部分文件，开始断点续传：" + complete, msgs)
+        for file_name, data in expected.items():
+            self.assertEqual(self.saved(file_name), data, file_name)
+        self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 3 个，保存路径：videos/3x9k")
+        ranges = [dict(r["headers"]).get("Range") for r in self.svc.requests_for("GET", "/v/")]
+        self.assertEqual(sorted(ranges), sorted(["bytes=70000-"] * 3 + ["bytes=300000-"] * 3))
+
+    def test_a_web_page_is_never_saved_as_a_video(self):
+        cases = [("text/html; charset=utf-8", False), ("application/json", False), ("text/plain", False),
+                 ("application/problem+json", False), ("application/octet-stream", True),
+                 ("binary/octet-stream", True), ("video/mp4", True)]
+        os.makedirs(self.save_dir())
+        feeds = []
+        for n, (ctype, _) in enumerate(cases):
+            url, data = self.video("page%d.mp4" % n, 200000, content_type=ctype)
+            feeds.append(item("fresh", "%d" % n, [url]))
+            feeds.append(item("resume", "%d" % n, [url]))
+            with open(os.path.join(self.save_dir(), "resume_%d.mp4" % n), "wb") as f:
+                f.write(data[:5000])
+        self.svc.feed = [page(feeds, "")]
+        msgs = self.crawl().messages()
+        for n, (ctype, accepted) in enumerate(cases):
+            url = self.svc.url("/v/page%d.mp4" % n)
+            data = self.svc.videos["page%d.mp4" % n].data
+            fresh, resume = os.path.join(self.save_dir(), "fresh_%d.mp4" % n), "resume_%d.mp4" % n
+            if accepted:
+                self.assertEqual(self.saved("fresh_%d.mp4" % n), data, ctype)
+                self.assertEqual(self.saved(resume), data, ctype)
+            else:
+                self.assertFalse(os.path.exists(fresh), ctype)
+                self.assertEqual(self.saved(resume), data[:5000], ctype)
+                self.assertEqual(msgs.count("[ERR] 下载失败：%s | 错误：不是视频内容：%s" % (url, ctype)), 2, ctype)
 
     def test_probe_failures_are_item_failures(self):
         bad, _ = self.video("bad.mp4", head_length="12abc")
