@@ -19,7 +19,7 @@ deps=$(scripts/windows-deps.sh | tail -n 1)
 
 stamp "Windows build (build-mingw)"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
-cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKSDL_MINGW_DEPS="$deps" \
+cmake --no-warn-unused-cli -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKSDL_MINGW_DEPS="$deps" \
   -DKSDL_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 nice cmake --build build-mingw -j2
 
@@ -34,8 +34,13 @@ cleanup() {
 trap cleanup EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 "$wine" wineboot --init >/dev/null 2>&1
-# One server for the whole run: starting one takes seconds.
+# One server for the whole run, as starting one takes seconds: once the one that set the
+# prefix up has gone, a persistent one.
+"$wineserver" -w
 "$wineserver" -p
+# Wine's own background programs start with the first program and stay as long as the
+# server: started here, they hold no test's output pipes open.
+"$wine" cmd /c exit >/dev/null 2>&1
 (cd build-mingw && ctest --output-on-failure -j2 --timeout 900)
 
 stamp "ZIP"

@@ -253,7 +253,9 @@ class HttpsTest(ProgramTest):
         data = video_bytes(200000)
         svc.feed = feed_with(svc.add_video("a.mp4", data))
         self.write_config(config_text(svc.url("/feed"), timeout=5))
-        run = self.crawl(env=self.env(CURL_CA_BUNDLE=ca))
+        # A folder of certificates named as well is read where the TLS library reads folders
+        # (OpenSSL) and left aside where it does not (Schannel on Windows).
+        run = self.crawl(env=self.env(CURL_CA_BUNDLE=ca, SSL_CERT_DIR=self.root))
         with open(os.path.join(self.save_dir(), "视频_v1.mp4"), "rb") as f:
             self.assertEqual(f.read(), data)
         run = self.crawl("other")

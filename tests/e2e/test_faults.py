@@ -9,6 +9,7 @@ outside the save folder and the program's own files; the program never crashes.
 
 Random choices come from one seed, printed when the module loads; set KSDL_FAULT_SEED to the
 printed value to replay a run."""
+import gzip
 import os
 import random
 import re
@@ -22,6 +23,7 @@ import threading
 import time
 import unittest
 
+import wine
 from fake_service import FakeService, video_bytes
 from harness import SAVED, SANITIZER_REPORT, STAMP, ProgramTest, config_text
 
@@ -145,6 +147,9 @@ class ResumeAcrossCuts(FaultTest):
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k", run.messages())
 
 
+@wine.not_under_wine("kills the program with SIGKILL, a POSIX signal; under Wine a run started right after a kill "
+                     "can end early (9 of 10 kills landed in a running crawl), so the test says nothing about "
+                     "Windows")
 class KilledMidDownload(FaultTest):
     def test_sigkill_at_random_moments_then_rerun_until_complete(self):
         # Four slow videos (2 MB/s), each served a different way; the process is killed ten
@@ -263,7 +268,9 @@ class DiskRefusesWrites(FaultTest):
 
 class Stalls(FaultTest):
     timeout = 1.5
-    MARGIN = 2.5  # libcurl looks at an idle transfer about once a second; the rest is start-up
+    # libcurl looks at an idle transfer about once a second; the rest is start-up, which
+    # takes Wine a second more.
+    MARGIN = 3.5 if wine.LOADER else 2.5
 
     def test_each_wait_fails_within_the_timeout(self):
         data = video_bytes(2 * MiB, seed=9)
@@ -328,8 +335,10 @@ class HostileFeed(FaultTest):
                 self.assertEqual([m for m in run.messages() if m.startswith(("[ERR]", "[WARN]"))],
                                  [m for m in run.messages() if m.startswith(line)])
         with self.subTest("a small gzip body that inflates to 200 MB"):
-            self.svc.gzip_feed = True
-            self.run_hostile((200, big_string), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
+            # Compressed before the program asks: compressing while it waits would outlast its
+            # time-out on a busy machine.
+            headers = [("Content-Type", "application/json"), ("Content-Encoding", "gzip")]
+            self.run_hostile((200, gzip.compress(big_string), headers), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
 
     def test_numbers_past_64_bits(self):
         data = video_bytes(1000, seed=4)

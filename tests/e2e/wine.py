@@ -58,9 +58,15 @@ def environment():
             atexit.register(_remove_prefix, _prefix)
             subprocess.run([LOADER, "wineboot", "--init"], env=dict(env, WINEPREFIX=_prefix),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600, check=True)
-        # Without this the server ends with each run and the next run waits for a new one;
-        # it ends by itself a while after the last run (at once when one is running already).
-        subprocess.run([_wineserver(), "-p30"], env=dict(env, WINEPREFIX=_prefix), timeout=60,
+            subprocess.run([_wineserver(), "-w"], env=dict(env, WINEPREFIX=_prefix), timeout=600)
+        # Without this the server ends with each run and the next run waits seconds for a new
+        # one. It ends by itself a while after the last run; where a server is running already
+        # (the caller's), this one gives way.
+        subprocess.run([_wineserver(), "-p300"], env=dict(env, WINEPREFIX=_prefix), timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Wine's own background programs start with the first program and stay as long as
+        # the server; started here, they hold no test's output pipes open.
+        subprocess.run([LOADER, "cmd", "/c", "exit"], env=dict(env, WINEPREFIX=_prefix), timeout=600,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return {"WINEPREFIX": _prefix, "WINEDEBUG": "-all"}
 
