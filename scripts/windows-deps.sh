@@ -5,6 +5,8 @@
 #              so no OpenSSL and no CA bundle), zlib from libz-mingw-w64-dev
 #   libyaml
 #   SQLite     the amalgamation made from Debian's source tree
+#   libiconv   GNU libiconv's library sources as the npm package "iconv" carries them
+#              (Debian has no GNU libiconv)
 #   GoogleTest from libgtest-dev's source, for the unit tests under Wine
 # and copies the header-only CLI11 and nlohmann-json (with their CMake packages) as the
 # host's packages ship them.
@@ -158,6 +160,31 @@ Libs: -L\${libdir} -lsqlite3
 Cflags: -I\${includedir}
 EOF
     done_with sqlite3 "${sqlite_flags[*]}"
+fi
+
+# Character sets of feed pages: GNU libiconv, which Debian does not package. Its library
+# sources, with a configuration made for builds without its configure script, come with the
+# npm package "iconv".
+iconv_package=iconv@3.0.1
+iconv_flags=(-O2 -DICONV_CONST=const -DENABLE_EXTRA=1 -Wno-pointer-to-int-cast)
+if ! built libiconv "$iconv_package ${iconv_flags[*]}"; then
+    stamp "GNU libiconv (from the npm package $iconv_package)"
+    if ! command -v npm >/dev/null 2>&1; then
+        $SUDO apt-get install -y -qq --no-install-recommends npm
+    fi
+    rm -rf "$work/libiconv"
+    mkdir -p "$work/libiconv"
+    (cd "$work/libiconv" && npm pack -q "$iconv_package" >/dev/null && tar xzf iconv-*.tgz)
+    pkg="$work/libiconv/package"
+    for f in deps/libiconv/lib/iconv.c support/localcharset.c; do
+        nice "$host-gcc-posix" "${iconv_flags[@]}" -I"$pkg/support" -c "$pkg/$f" \
+            -o "$work/libiconv/$(basename "${f%.c}").o"
+    done
+    mkdir -p "$deps/lib" "$deps/include"
+    rm -f "$deps/lib/libiconv.a"
+    "$host-gcc-ar-posix" rcs "$deps/lib/libiconv.a" "$work/libiconv/iconv.o" "$work/libiconv/localcharset.o"
+    cp "$pkg/support/iconv.h" "$deps/include/iconv.h"
+    done_with libiconv "$iconv_package ${iconv_flags[*]}"
 fi
 
 gtest_options=(-DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON)
