@@ -155,7 +155,9 @@ class KilledMidDownload(FaultTest):
         # Four slow videos (2 MB/s), each served a different way; the process is killed ten
         # times, 0.3 to 2.5 s after its start, then run until done. The last video restarts
         # from empty on every resume and takes about 3 s, so every kill lands mid-crawl.
-        kinds = [{}, {"chunked": True}, {"no_length": True}, {"ignore_range": True}]
+        # Servers that keep validators, cap their ranges or encode unasked must keep it too.
+        kinds = [{}, {"chunked": True}, {"no_length": True}, {"ignore_range": True},
+                 {"etag": '"k4"', "cap_206": 700000}, {"gzip_always": True}]
         videos = {}
         items = []
         for i, kind in enumerate(kinds):
@@ -203,7 +205,8 @@ class LyingServers(FaultTest):
         ("a Content-Length too long, fresh", {"length_delta": 5000}, None, "fail"),
         ("a Content-Length too long, resumed", {"length_delta": 5000}, 300000, "fail"),
         ("a Content-Length too short, fresh", {"length_delta": -5000}, None, "ok"),
-        ("a Content-Length too short, resumed", {"length_delta": -5000}, 300000, "ok"),
+        # The partial answer's Content-Range names the whole size: short of it is never complete.
+        ("a Content-Length too short, resumed", {"length_delta": -5000}, 300000, "incomplete"),
         ("a ranged request answered with 203", {"status": 203}, 300000, "fail, unchanged"),
         ("a ranged request answered with 300", {"status": 300}, 300000, "fail, unchanged"),
     ]
@@ -221,6 +224,9 @@ class LyingServers(FaultTest):
                 errors = [m for m in run.messages() if m.startswith("[ERR] 下载失败：" + url + " | 错误：")]
                 if outcome.startswith("fail"):
                     self.assertEqual(len(errors), 1, run.messages())
+                elif outcome == "incomplete":
+                    self.assertEqual(errors, [])
+                    self.assertIn("[WARN] 续传未完成，下次可继续下载：" + SAVED + name, run.messages())
                 else:
                     self.assertEqual(errors, [])
                     self.assertIn("[OK] 下载完成：" + SAVED + name, run.messages())
@@ -335,10 +341,11 @@ class HostileFeed(FaultTest):
                 self.assertEqual([m for m in run.messages() if m.startswith(("[ERR]", "[WARN]"))],
                                  [m for m in run.messages() if m.startswith(line)])
         with self.subTest("a small gzip body that inflates to 200 MB"):
-            # Compressed before the program asks: compressing while it waits would outlast its
-            # time-out on a busy machine.
+            # Compressed before the run: compressing on each request can outlast the time-out
+            # on a busy machine.
+            bomb = gzip.compress(big_string, compresslevel=1)
             headers = [("Content-Type", "application/json"), ("Content-Encoding", "gzip")]
-            self.run_hostile((200, gzip.compress(big_string), headers), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
+            self.run_hostile((200, bomb, headers), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
 
     def test_numbers_past_64_bits(self):
         data = video_bytes(1000, seed=4)
