@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runlog/log_view.h"
+#include "tests/support/line_ends.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,7 +35,7 @@ class RunLog : public testing::Test {
 protected:
     TempDir dir;
     void SetUp() override { init_log_file(dir.path()); }
-    std::string file_text() { return dir.read(log_file_path()); }
+    std::string file_text() { return lf_text(dir.read(log_file_path())); }
 };
 
 TEST_F(RunLog, FileNameHeaderAndStampedLines) {

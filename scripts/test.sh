@@ -134,6 +134,12 @@ fi
 # itself is scripts/fuzz.sh, too slow for every run.
 stamp "fuzz targets over their seeds"
 FUZZ_SEEDS_ONLY=1 scripts/fuzz.sh
+
+# The Windows program: cross-built with MinGW-w64 and tested under Wine, then its ZIP. About
+# 20 minutes from cold (the libraries for Windows are cached after that: about 10).
+stamp "Windows build and tests under Wine"
+scripts/test-windows.sh
+
 stamp "all tests passed"
 total=$(($(date +%s) - started))
 printf 'total %d:%02d\n' $((total / 60)) $((total % 60))

@@ -320,6 +320,13 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # A client that ends with a kept-alive connection open resets it (a Windows program
+        # does so at every exit): nothing went wrong on this side.
+        if isinstance(sys.exc_info()[1], ConnectionResetError):
+            return
+        super().handle_error(request, client_address)
+
 
 class FakeService:
     """Feed endpoint at /feed plus a video host at /v/<name>, on one port."""
