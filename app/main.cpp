@@ -38,8 +38,13 @@ int main(int argc, char** argv) {
     if (options.user_id && !options.user_id->empty() && options.no_gui) {
         start_log_file();
         report_data_dir(nullptr);
-        crawl_kuaishou_videos(CrawlOptions{*options.user_id, options.max_pages, nullptr, {},
-                                           options.sync ? std::optional<bool>(true) : std::nullopt});
+        CrawlOptions crawl;
+        crawl.user_id = *options.user_id;
+        crawl.max_pages = options.max_pages;
+        crawl.jobs = options.jobs;
+        crawl.retries = options.retries;
+        if (options.sync) crawl.sync = true;
+        crawl_kuaishou_videos(crawl);
         return 0;
     }
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "config/config.h"
+#include "crawl/progress_board.h"
 #include "http/http.h"
 
+class CrawlObserver;
 class LogView;
 class SyncRun;
 
@@ -21,7 +23,10 @@ struct CrawlOptions {
     long long max_pages = 0;         // greater than 0: a page limit
     LogView* text_widget = nullptr;  // the window's log view, or none
     std::stop_token stop;            // a stop request ends the crawl at its next safe point
-    std::optional<bool> sync;        // sync mode; unset: the `sync` key of the crawl's configuration
+    std::optional<int> jobs{};       // videos at once, 1 to 8; unset: concurrent_downloads, else 1
+    std::optional<int> retries{};    // tries again per request, 0 to 100; unset: retries, else 0
+    std::optional<bool> sync{};      // only new videos; unset: the configuration's `sync`
+    CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
 };
 
 // The values a request takes from one loaded configuration, read and checked once per load
@@ -52,16 +57,22 @@ struct CrawlSession {
     [[nodiscard]] bool pause(double seconds) const;
     bool stop_requested() const { return options.stop.stop_requested(); }
     LogView* view() const { return options.text_widget; }
+    // The console's summary line while several videos download at once; null with one.
+    ProgressBoard* progress_board() const { return jobs > 1 ? &board_ : nullptr; }
+    CrawlObserver* observer() const { return options.observer; }
 
     const CrawlOptions options;
     const std::shared_ptr<const Config> own_config;  // the configuration this crawl's load produced
     const std::string save_dir;                      // as the configuration names it
     const std::filesystem::path save_path;
     std::unique_ptr<SyncRun> sync;  // in sync mode, once the save folder's archive is open
+    const int jobs;     // elements of a page handled at once
+    const int retries;  // further attempts of a request that failed for a reason that may pass
 
 private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const RequestSettings> settings_;
+    mutable ProgressBoard board_;
 };
 
 // The settings of `config` as requests send them; `own_config` supplies the two headers

@@ -76,73 +76,115 @@ SyncRun::SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_i
 
 ItemOutcome SyncRun::handle_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
                                  std::size_t position) {
-    if (!archive_) return handle_feed_item(session, client, item, page_num, position);
-    bool tallied = false;
-    auto tally = [&](bool known) {
-        ++(known ? page_known_ : page_unknown_);
-        tallied = true;
-    };
+    ItemPlan plan;
     try {
-        const ItemPlan plan = plan_feed_item(item, page_num, position);
-        // Without an address there is nothing to fetch, now or later: such an element
-        // neither shows that the page is known nor that it is new.
-        if (plan.action != ItemPlan::Action::Fetch) return handle_feed_item(session, client, item, page_num, position);
+        plan = plan_feed_item(item, page_num, position);
+    } catch (...) {
+        element_failed();
+        throw;
+    }
+    return handle_planned(session, client, plan);
+}
 
-        Element element{video_id_of(item), caption_of(item), &item, false};
-        bool known = false;
-        if (element.video_id) {
-            auto found = archive_->find(*element.video_id);
-            if (auto* e = std::get_if<ArchiveError>(&found)) {
-                give_up(*e);
-                return handle_feed_item(session, client, item, page_num, position);
-            }
-            const std::optional<VideoRecord>& record = std::get<std::optional<VideoRecord>>(found);
-            known = record && record->run_id < run_id_ && record->by_clean_run;
-            if (record && recorded_file_whole(session.save_path, *record)) {
-                tally(known);
-                log_info("[OK] 已完整下载，跳过：" + record->file_name, view_);
+ItemOutcome SyncRun::handle_planned(const CrawlSession& session, http::Client& client, const ItemPlan& plan) {
+    // Without an address there is nothing to fetch, now or later: such an element neither
+    // shows that the page is known nor that it is new.
+    if (plan.action != ItemPlan::Action::Fetch || !plan.element) return handle_planned_item(session, client, plan);
+    const Json& item = *plan.element;
+    const std::optional<std::string> video_id = video_id_of(item);
+    const Lookup lookup = look_up(session.save_path, video_id);
+    if (!lookup.in_use) return handle_planned_item(session, client, plan);
+    if (lookup.skip_as) {
+        log_info("[OK] 已完整下载，跳过：" + *lookup.skip_as, view_);
+        return ItemOutcome::NotCounted;
+    }
+
+    const auto thread = std::this_thread::get_id();
+    {
+        std::lock_guard lock(mutex_);
+        current_[thread] = Element{video_id, caption_of(item), &item, false};
+    }
+    // The run is clean only if every video it handles ends complete, or the run was stopped.
+    auto end_element = [&](bool stopped) {
+        std::lock_guard lock(mutex_);
+        if (!stopped && !current_[thread].complete) unclean_ = true;
+        current_.erase(thread);
+    };
+    ItemOutcome outcome;
+    try {
+        outcome = handle_planned_item(session, client, plan);
+    } catch (...) {
+        end_element(false);
+        throw;
+    }
+    end_element(outcome == ItemOutcome::Stopped);
+    return outcome;
+}
+
+SyncRun::Lookup SyncRun::look_up(const std::filesystem::path& save_path, const std::optional<std::string>& video_id) {
+    std::lock_guard lock(mutex_);
+    Lookup lookup;
+    if (!archive_) return lookup;
+    lookup.in_use = true;
+    if (video_id) {
+        auto found = archive_->find(*video_id);
+        if (auto* e = std::get_if<ArchiveError>(&found)) {
+            give_up(*e);
+            return Lookup{};
+        }
+        if (const auto& record = std::get<std::optional<VideoRecord>>(found)) {
+            lookup.known = record->run_id < run_id_ && record->by_clean_run;
+            if (recorded_file_whole(save_path, *record)) {
+                lookup.skip_as = record->file_name;
                 // Found whole by this run: if it ends cleanly, the record may serve a later
                 // early stop, whichever run wrote it.
                 if (!record->by_clean_run && record->run_id != run_id_)
-                    if (auto e = archive_->confirm(*element.video_id, run_id_)) give_up(*e);
-                return ItemOutcome::NotCounted;
+                    if (auto e = archive_->confirm(*video_id, run_id_)) give_up(*e);
             }
         }
-        tally(known);
-        current_ = std::move(element);
-        const ItemOutcome outcome = handle_feed_item(session, client, item, page_num, position);
-        if (outcome != ItemOutcome::Stopped && !current_->complete) unclean_ = true;
-        current_.reset();
-        return outcome;
-    } catch (...) {
-        current_.reset();
-        unclean_ = true;
-        if (!tallied) tally(false);
-        throw;
     }
+    ++(lookup.known ? page_known_ : page_unknown_);
+    return lookup;
+}
+
+void SyncRun::element_failed() {
+    std::lock_guard lock(mutex_);
+    ++page_unknown_;
+    unclean_ = true;
 }
 
 void SyncRun::start_page() {
+    std::lock_guard lock(mutex_);
     page_known_ = 0;
     page_unknown_ = 0;
 }
 
 bool SyncRun::page_ends_sync() const {
+    std::lock_guard lock(mutex_);
     return archive_ && may_stop_early_ && page_unknown_ == 0 && page_known_ > 0;
 }
 
+void SyncRun::reached_end() {
+    std::lock_guard lock(mutex_);
+    reached_end_ = true;
+}
+
 void SyncRun::finish() {
+    std::lock_guard lock(mutex_);
     if (!archive_) return;
     if (auto e = archive_->end_run(run_id_, reached_end_ && !unclean_)) give_up(*e);
 }
 
 void SyncRun::file_complete(const std::filesystem::path& save_path, std::uint64_t size) {
     // An empty file proves nothing: no video is empty.
-    if (!current_ || size == 0) return;
-    current_->complete = true;
-    if (!archive_ || !current_->video_id) return;
-    const SavedVideo video{*current_->video_id, path_to_utf8(save_path.filename()), size, current_->caption,
-                           current_->item->dump()};
+    if (size == 0) return;
+    std::lock_guard lock(mutex_);
+    const auto element = current_.find(std::this_thread::get_id());
+    if (element == current_.end()) return;
+    element->second.complete = true;
+    if (!archive_ || !element->second.video_id) return;
+    const SavedVideo video{*element->second.video_id, path_to_utf8(save_path.filename()), size,
+                           element->second.caption, element->second.item->dump()};
     if (auto e = archive_->record(video, run_id_)) give_up(*e);
 }
 

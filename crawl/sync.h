@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "crawl/archive.h"
 #include "crawl/feed_item.h"
@@ -40,28 +43,39 @@ public:
     SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view);
 
     // The item steps in sync mode: a recorded video whose file is there whole is skipped
-    // without a request; everything else goes through handle_feed_item. Throws as it does.
+    // without a request; everything else goes through handle_planned_item. Throw as it does.
+    // Safe to call from the workers of one page at once: each element is handled start to
+    // finish on one thread.
     ItemOutcome handle_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
                             std::size_t position);
+    ItemOutcome handle_planned(const CrawlSession& session, http::Client& client, const ItemPlan& plan);
+    // An element that could not even be planned (malformed).
+    void element_failed();
 
+    // Between pages, on the crawl's own thread:
     void start_page();
     // True when the page just handled holds only videos recorded before (see above).
     [[nodiscard]] bool page_ends_sync() const;
     // The feed has no more pages (or the crawl stopped early on a page of known videos).
-    void reached_end() { reached_end_ = true; }
+    void reached_end();
     // Records how the run ended; called once when the page loop is over, stopped or not.
     void finish();
 
-    // A file of the element being handled was found complete at `size` bytes: by a finished
-    // download of every announced byte, a size probe, or a ranged request that named the
-    // file's size as the video's.
+    // A file of the element this thread is handling was found complete at `size` bytes: by a
+    // finished download of every announced byte, a size probe, or a ranged request that named
+    // the file's size as the video's.
     void file_complete(const std::filesystem::path& save_path, std::uint64_t size);
 
 private:
-    // Stops using the archive for the rest of the run, with one "[WARN]" line.
-    void give_up(const ArchiveError& error);
+    // What the archive says of one element before it is handled.
+    struct Lookup {
+        bool in_use = false;                 // the archive answered
+        bool known = false;                  // recorded by an earlier run that ended cleanly
+        std::optional<std::string> skip_as;  // the recorded file, there whole
+    };
+    Lookup look_up(const std::filesystem::path& save_path, const std::optional<std::string>& video_id);
 
-    // The element being handled.
+    // The element one thread is handling.
     struct Element {
         std::optional<std::string> video_id;
         std::string caption;
@@ -69,11 +83,16 @@ private:
         bool complete = false;
     };
 
+    // Stops using the archive for the rest of the run, with one "[WARN]" line. Called with
+    // the lock held.
+    void give_up(const ArchiveError& error);
+
+    mutable std::mutex mutex_;  // guards everything below: one archive connection, many workers
     std::optional<Archive> archive_;
     const std::filesystem::path file_;
     const std::int64_t run_id_;
     const bool may_stop_early_;
-    std::optional<Element> current_;
+    std::map<std::thread::id, Element> current_;
     std::size_t page_known_ = 0;    // elements recorded by earlier clean runs
     std::size_t page_unknown_ = 0;  // elements that are new, not recognisable, or malformed
     bool reached_end_ = false;

@@ -178,6 +178,14 @@ public:
         if (const CURLcode rc = curl_easy_setopt(c_, option, value); rc != CURLE_OK)
             refused_ = std::string("HTTP客户端不支持必需的设置 ") + name + "：" + curl_easy_strerror(rc);
     }
+    // An option that only some TLS libraries have: one without it (Schannel, for a folder of
+    // certificates) keeps to its own way, as the curl tool does; any other refusal counts.
+    template <typename T>
+    void set_where_built_in(CURLoption option, T value, const char* name) {
+        if (refused_) return;
+        if (const CURLcode rc = curl_easy_setopt(c_, option, value); rc != CURLE_OK && rc != CURLE_NOT_BUILT_IN)
+            refused_ = std::string("HTTP客户端不支持必需的设置 ") + name + "：" + curl_easy_strerror(rc);
+    }
     const std::optional<std::string>& refused() const { return refused_; }
 
 private:
@@ -260,7 +268,7 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
         o.set(CURLOPT_CAINFO, bundle, "CAINFO");
     else if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
         o.set(CURLOPT_CAINFO, file, "CAINFO");
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) o.set(CURLOPT_CAPATH, dir, "CAPATH");
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) o.set_where_built_in(CURLOPT_CAPATH, dir, "CAPATH");
     // libcurl decodes only what it was allowed to offer; without an offer the header is taken
     // back below, and decoding stays on for a server that encodes unasked.
     o.set(CURLOPT_ACCEPT_ENCODING, "", "ACCEPT_ENCODING");
@@ -290,16 +298,22 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (request.stop.stop_requested() && code != CURLE_OK) return Failure{"已停止", FailureKind::Stopped};
+    std::optional<Failure> failure;
     if (t.stopped) {
         // The stall check's verdict is a time-out like libcurl's own; a handler's is final.
         const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
-        return Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
+        failure = Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
+    } else if (code != CURLE_OK) {
+        failure = describe(code, errbuf);
+    } else if (!t.head_delivered) {
+        if (auto err = t.deliver_head()) failure = Failure{*err};
     }
-    if (code != CURLE_OK) return describe(code, errbuf);
-    if (!t.head_delivered) {
-        if (auto err = t.deliver_head()) return Failure{*err};
+    // What the server said about the failure, for whoever decides on trying again.
+    if (failure && t.head_delivered) {
+        failure->status = t.head.status;
+        if (const auto values = t.head.values("Retry-After"); !values.empty()) failure->retry_after = values.back();
     }
-    return std::nullopt;
+    return failure;
 }
 
 std::variant<Response, Failure> Client::fetch(const Request& request, std::size_t max_body) {

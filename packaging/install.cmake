@@ -10,14 +10,23 @@
 # install component of its own ("portable"), left out of a plain install.
 #
 # Windows: one folder serves both, the program with the DLLs it needs, Qt's platform plugin
-# and config.example.yaml beside it; the ZIP holds that folder as it is.
+# and config.example.yaml beside it; the ZIP holds that folder as it is. The MinGW-w64 build
+# (cmake/mingw-w64-x86_64.cmake) links everything statically: its folder is the program, the
+# example and a short guide in Chinese, and its ZIP is named ...-win64-cli.
 
 include(GNUInstallDirs)
 
 set(KSDL_PACKAGE_MAINTAINER "kuaishou-dl maintainers <maintainers@kuaishou-dl.invalid>"
     CACHE STRING "Maintainer named in the .deb (name <address>)")
 
-if(WIN32)
+if(WIN32 AND MINGW)
+  install(TARGETS kuaishou-dl RUNTIME DESTINATION .)
+  install(FILES config.example.yaml DESTINATION .)
+  # Notepad and the console of a Chinese Windows read a file without byte-order mark in the
+  # local code page; the guide carries one, and Windows line ends.
+  configure_file(packaging/windows/使用说明.txt ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt DESTINATION .)
+elseif(WIN32)
   install(TARGETS kuaishou-dl RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET ksdl_runtime)
   # The program's DLLs come from the vcpkg tree it was built with; the system's own DLLs stay out.
   set(ksdl_dll_dirs "")
@@ -58,6 +67,9 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+  if(NOT KSDL_BUILD_GUI)
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64-cli")
+  endif()
 elseif(APPLE)
   set(CPACK_GENERATOR TGZ)
 else()

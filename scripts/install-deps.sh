@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need, from Debian's packages. Does nothing
-# when everything is present already.
+# when everything is present already. With --windows, also what the Windows build and its
+# tests under Wine need (scripts/windows-deps.sh, scripts/test-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,15 @@ packages=(
   # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer's runtime
   clang-14 libclang-rt-14-dev
 )
+
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(
+    # MinGW-w64 (POSIX threads) and zlib built for it; tclsh makes SQLite's amalgamation
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev tcl
+    # the Windows program's tests
+    wine wine64
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 
 #include "system/program_dir.h"
 #include "runlog/runlog.h"
+#include "tests/support/line_ends.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"
 
@@ -128,7 +129,7 @@ TEST_F(DataDirInForce, ReportsTheUserFolderOnlyWhenItIsInUse) {
     const std::string said = testing::internal::GetCapturedStdout();
     const std::string line = "[INFO] 程序目录不可写，配置和日志位于：" + path_to_utf8(user.path());
     EXPECT_NE(said.find("] " + line + "\n"), std::string::npos) << said;
-    EXPECT_NE(user.read(log_file_path()).find("] " + line + "\n"), std::string::npos);
+    EXPECT_NE(lf_text(user.read(log_file_path())).find("] " + line + "\n"), std::string::npos);
 }
 
 }  // namespace

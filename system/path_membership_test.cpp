@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -77,13 +78,13 @@ TEST(PathListContains, MatchesAfterNormalisation) {
 
 TEST(IsInPath, ReadsTheProcessPath) {
     TempDir dir;
-    const char* old = std::getenv("PATH");
-    const std::string saved = old ? old : "";
-    setenv("PATH", ("/nowhere:" + dir.path().string() + "/").c_str(), 1);
-    EXPECT_TRUE(is_in_path(dir.path()));
-    setenv("PATH", "/nowhere", 1);
+    const std::string sep = NATIVE_PATH_STYLE == PathStyle::Windows ? ";" : ":";
+    {
+        ScopedEnv path("PATH", "/nowhere" + sep + dir.path().string() + "/");
+        EXPECT_TRUE(is_in_path(dir.path()));
+    }
+    ScopedEnv path("PATH", "/nowhere");
     EXPECT_FALSE(is_in_path(dir.path()));
-    setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace

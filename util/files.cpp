@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "util/wide_text_win32.h"
@@ -25,6 +26,18 @@ std::string path_to_utf8(const std::filesystem::path& path) {
 
 FilePtr open_file(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
+    const std::string_view m(mode);
+    if (m.find('x') != std::string_view::npos) {
+        // msvcrt.dll, the C library of MinGW builds, ignores fopen's "x" and would truncate
+        // a file that exists: the exclusive create is made by hand.
+        const bool binary = m.find('b') != std::string_view::npos;
+        const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (binary ? _O_BINARY : _O_TEXT),
+                              _S_IREAD | _S_IWRITE);
+        if (fd < 0) return nullptr;
+        std::FILE* f = _wfdopen(fd, binary ? L"wb" : L"w");
+        if (!f) _close(fd);
+        return FilePtr(f);
+    }
     std::wstring wmode(mode, mode + std::strlen(mode));
     return FilePtr(_wfopen(path.c_str(), wmode.c_str()));
 #else

@@ -8,7 +8,13 @@ import subprocess
 import tempfile
 import unittest
 
-EXE = os.environ.get("KSDL_EXE", os.path.join(os.path.dirname(__file__), "..", "..", "build", "kuaishou-dl"))
+import wine
+
+EXE_NAME = "kuaishou-dl.exe" if wine.LOADER else "kuaishou-dl"
+EXE = os.environ.get("KSDL_EXE", os.path.join(os.path.dirname(__file__), "..", "..", "build", EXE_NAME))
+# How the log shows a saved file: the save folder as configured ("videos/{user_id}" in the
+# tests' config), the platform's separator, the file name.
+SAVED = "videos/3x9k" + ("\\" if wine.LOADER else "/")
 STAMP = re.compile(r"^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] ")
 HEADER = re.compile(r"^【快手下载工具日志】启动时间：\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print (sanitizer builds).
@@ -81,7 +87,7 @@ class ProgramTest(unittest.TestCase):
         self.work_dir = os.path.join(self.root, "work")
         os.makedirs(self.program_dir)
         os.makedirs(self.work_dir)
-        self.exe = os.path.join(self.program_dir, "kuaishou-dl")
+        self.exe = os.path.join(self.program_dir, EXE_NAME)
         try:
             os.link(EXE, self.exe)
         except OSError:
@@ -96,24 +102,37 @@ class ProgramTest(unittest.TestCase):
         env.update({"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"})
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
+        if wine.LOADER:
+            env.update(wine.environment())
         env.update(extra)
         return env
+
+    def command(self, *args):
+        """The command line that starts the program with `args` (under Wine: wine64 first)."""
+        return wine.command(self.exe, args)
 
     def run_program(self, *args, timeout=120, env=None, input=None):
         for old in glob.glob(os.path.join(self.program_dir, "*.log")):
             os.remove(old)
-        p = subprocess.run([self.exe] + list(args), cwd=self.work_dir, env=env or self.env(),
+        p = subprocess.run(self.command(*args), cwd=self.work_dir, env=env or self.env(),
                            input=input, capture_output=True, timeout=timeout)
         logs = sorted(glob.glob(os.path.join(self.program_dir, "快手下载日志_*.log")))
         log_text = ""
         for path in logs:
             with open(path, "rb") as f:
                 log_text += f.read().decode("utf-8")
+        stdout = p.stdout.decode("utf-8", "replace")
         stderr = p.stderr.decode("utf-8", "replace")
+        if wine.LOADER:
+            # Windows line ends everywhere: in the log file, and on the console, whose output
+            # the C library turns into "\r\n" line by line.
+            log_text = wine.unix_line_ends(self, log_text, "log file")
+            stdout = wine.unix_line_ends(self, stdout, "standard output")
+            stderr = wine.unix_line_ends(self, stderr, "standard error")
         # In a sanitizer build a report is a defect, whatever the test itself looks at.
         if SANITIZER_REPORT.search(stderr):
             self.fail("sanitizer report from %s:\n%s" % (" ".join(args), stderr[-5000:]))
-        return Run(p.returncode, p.stdout.decode("utf-8", "replace"), stderr, log_text, logs)
+        return Run(p.returncode, stdout, stderr, log_text, logs)
 
     def crawl(self, user_id="3x9k", *extra, **kw):
         return self.run_program("-u", user_id, "-n", *extra, **kw)

@@ -15,6 +15,8 @@ import threading
 import time
 import unittest
 
+import wine
+
 EXE = os.environ.get("KSDL_EXE") or os.path.join(os.path.dirname(__file__), "..", "..", "build", "kuaishou-dl")
 
 STAMP = r"\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] "
@@ -93,6 +95,8 @@ class Terminal:
         os.close(self.master)
 
 
+@wine.not_under_wine("drives ~/.bashrc and ~/.zshrc through a POSIX pseudo-terminal; on Windows --add-path "
+                     "writes the user's PATH in the registry, which windows.pathreg checks under Wine")
 class AddPathTest(unittest.TestCase):
     def setUp(self):
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="ksdl-addpath-"))

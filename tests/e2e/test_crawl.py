@@ -8,7 +8,7 @@ import time
 import unittest
 
 from fake_service import FakeService, video_bytes
-from harness import ProgramTest, RawYaml, config_text
+from harness import SAVED, ProgramTest, RawYaml, config_text
 
 MiB = 1024 * 1024
 
@@ -63,10 +63,10 @@ class CrawlTest(ProgramTest):
             "配置加载成功",
             "[OK] 保存目录创建成功：videos/3x9k",
             "", "===== 第 1 页请求 ===== pcursor=",
-            "[DOWN] 开始下载：第一个 视频_1.mp4", "[OK] 下载完成：videos/3x9k/第一个 视频_1.mp4",
-            "[DOWN] 开始下载：second_2.mp4", "[OK] 下载完成：videos/3x9k/second_2.mp4",
+            "[DOWN] 开始下载：第一个 视频_1.mp4", "[OK] 下载完成：" + SAVED + "第一个 视频_1.mp4",
+            "[DOWN] 开始下载：second_2.mp4", "[OK] 下载完成：" + SAVED + "second_2.mp4",
             "", "===== 第 2 页请求 ===== pcursor=cursor-2",
-            "[DOWN] 开始下载：third3_3.mp4", "[OK] 下载完成：videos/3x9k/third3_3.mp4",
+            "[DOWN] 开始下载：third3_3.mp4", "[OK] 下载完成：" + SAVED + "third3_3.mp4",
             "[INFO] 已达到最大页数 2，爬取结束",
             "", "[DONE] 爬取完成！累计完整下载视频 3 个，保存路径：videos/3x9k",
         ]
@@ -154,11 +154,11 @@ class CrawlTest(ProgramTest):
             ("result 1.0", [{"result": 1.0, "feeds": []}], ["[INFO] 已无更多视频，爬取结束"], 0),
             ("result true", [{"result": True, "feeds": []}], ["[INFO] 已无更多视频，爬取结束"], 0),
             ("no cursor", [{"result": 1, "feeds": [item("t", "1", [u])]}],
-             ["[DOWN] 开始下载：t_1.mp4", "[OK] 下载完成：videos/3x9k/t_1.mp4", "[INFO] 无下一页游标，爬取结束"], 1),
+             ["[DOWN] 开始下载：t_1.mp4", "[OK] 下载完成：" + SAVED + "t_1.mp4", "[INFO] 无下一页游标，爬取结束"], 1),
             ("cursor blank at the limit", [page([item("t", "2", [u])], "")],
-             ["[DOWN] 开始下载：t_2.mp4", "[OK] 下载完成：videos/3x9k/t_2.mp4", "[INFO] 无下一页游标，爬取结束"], 1),
+             ["[DOWN] 开始下载：t_2.mp4", "[OK] 下载完成：" + SAVED + "t_2.mp4", "[INFO] 无下一页游标，爬取结束"], 1),
             ("cursor zero", [page([item("t", "3", [u])], 0)],
-             ["[DOWN] 开始下载：t_3.mp4", "[OK] 下载完成：videos/3x9k/t_3.mp4", "[INFO] 无下一页游标，爬取结束"], 1),
+             ["[DOWN] 开始下载：t_3.mp4", "[OK] 下载完成：" + SAVED + "t_3.mp4", "[INFO] 无下一页游标，爬取结束"], 1),
         ]
         for name, pages, lines, count in cases:
             with self.subTest(name):
@@ -225,7 +225,7 @@ class CrawlTest(ProgramTest):
         self.svc.feed = [page([item("t", "1", [u])], "more"), page([], "")]
         run = self.crawl()
         msgs = run.messages()
-        self.assertEqual(msgs[4:], ["[DOWN] 开始下载：t_1.mp4", "[OK] 下载完成：videos/3x9k/t_1.mp4",
+        self.assertEqual(msgs[4:], ["[DOWN] 开始下载：t_1.mp4", "[OK] 下载完成：" + SAVED + "t_1.mp4",
                                     msgs[6], "", "[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k"])
         self.assertTrue(msgs[6].startswith("[ERR] 第 1 页请求失败：") and "interval" in msgs[6], msgs)
 
@@ -266,12 +266,12 @@ class CrawlTest(ProgramTest):
             "[WARN] 解析视频失败：caption 不是文本",
             "[WARN] 无视频链接，跳过：无地址",
             "[WARN] 无视频链接，跳过：空地址",
-            "[DOWN] 开始下载：h265_5.mp4", "[OK] 下载完成：videos/3x9k/h265_5.mp4",
+            "[DOWN] 开始下载：h265_5.mp4", "[OK] 下载完成：" + SAVED + "h265_5.mp4",
             "[WARN] 解析视频失败：caption 不是文本",
             "[DOWN] 开始下载：.. .. 逃逸_......etcpasswd.mp4".replace(".. .. ", "....") if False else page2[8],
             page2[9],
-            "[DOWN] 开始下载：num_123456789012.mp4", "[OK] 下载完成：videos/3x9k/num_123456789012.mp4",
-            "[DOWN] 开始下载：nulctl_abc.mp4", "[OK] 下载完成：videos/3x9k/nulctl_abc.mp4",
+            "[DOWN] 开始下载：num_123456789012.mp4", "[OK] 下载完成：" + SAVED + "num_123456789012.mp4",
+            "[DOWN] 开始下载：nulctl_abc.mp4", "[OK] 下载完成：" + SAVED + "nulctl_abc.mp4",
             "[INFO] 无下一页游标，爬取结束", "",
             "[DONE] 爬取完成！累计完整下载视频 5 个，保存路径：videos/3x9k"])
         self.assertEqual(page2[8], "[DOWN] 开始下载：....逃逸_......etcpasswd.mp4")
@@ -307,13 +307,13 @@ class CrawlTest(ProgramTest):
         # decision to the ranged request, which resumes the partial files.
         self.assertEqual(msgs[4:18], [
             "[OK] 已完整下载，跳过：complete_1.mp4",
-            "[DOWN] 发现已下载部分文件，开始断点续传：partial_2.mp4", "[OK] 下载完成：videos/3x9k/partial_2.mp4",
-            "[DOWN] 发现已下载部分文件，开始断点续传：unknown_3.mp4", "[OK] 下载完成：videos/3x9k/unknown_3.mp4",
-            "[DOWN] 发现已下载部分文件，开始断点续传：redirected_4.mp4", "[OK] 下载完成：videos/3x9k/redirected_4.mp4",
-            "[DOWN] 发现已下载部分文件，开始断点续传：empty_5.mp4", "[OK] 下载完成：videos/3x9k/empty_5.mp4",
+            "[DOWN] 发现已下载部分文件，开始断点续传：partial_2.mp4", "[OK] 下载完成：" + SAVED + "partial_2.mp4",
+            "[DOWN] 发现已下载部分文件，开始断点续传：unknown_3.mp4", "[OK] 下载完成：" + SAVED + "unknown_3.mp4",
+            "[DOWN] 发现已下载部分文件，开始断点续传：redirected_4.mp4", "[OK] 下载完成：" + SAVED + "redirected_4.mp4",
+            "[DOWN] 发现已下载部分文件，开始断点续传：empty_5.mp4", "[OK] 下载完成：" + SAVED + "empty_5.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：larger_6.mp4",
             "[WARN] 已有文件比服务器上的视频大，无法续传，重新下载：larger_6.mp4",
-            "[OK] 下载完成：videos/3x9k/larger_6.mp4",
+            "[OK] 下载完成：" + SAVED + "larger_6.mp4",
             "[OK] 已完整下载，跳过：complete_1.mp4",
             "[INFO] 无下一页游标，爬取结束"])
         self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 5 个，保存路径：videos/3x9k")
@@ -352,7 +352,7 @@ class CrawlTest(ProgramTest):
             n = [h[0] for h in hosts].index(name)
             partial, complete = "partial_%s%d.mp4" % (name, n), "complete_%s%d.mp4" % (name, n)
             self.assertIn("[DOWN] 发现已下载部分文件，开始断点续传：" + partial, msgs)
-            self.assertIn("[OK] 下载完成：videos/3x9k/" + partial, msgs)
+            self.assertIn("[OK] 下载完成：" + SAVED + partial, msgs)
             self.assertEqual(msgs.count("[OK] 已完整下载，跳过：" + complete), 1)
             self.assertNotIn("[DOWN] 发现已下载部分文件，开始断点续传：" + complete, msgs)
         for file_name, data in expected.items():
@@ -452,7 +452,7 @@ class CrawlTest(ProgramTest):
     def test_interrupt_ends_at_once_and_the_next_run_resumes(self):
         u, d = self.video("big.mp4", 8 * MiB, stall_after=3 * MiB, stall_seconds=30)
         self.svc.feed = [page([item("big", "1", [u])], "")]
-        p = subprocess.Popen([self.exe, "-u", "3x9k", "-n"], cwd=self.work_dir, env=self.env(),
+        p = subprocess.Popen(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=self.env(),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         target = os.path.join(self.save_dir(), "big_1.mp4")
         deadline = time.monotonic() + 20

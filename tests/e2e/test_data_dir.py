@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
+import wine
 from harness import EXE, HEADER, Run, config_text
 
 NOBODY = 65534
@@ -25,6 +26,9 @@ def read(path):
         return f.read()
 
 
+@wine.not_under_wine("closes the program folder by running as another user (Wine refuses a prefix it does not "
+                     "own) and reads $XDG_CONFIG_HOME and $HOME; the Windows folder, %APPDATA%\\kuaishou-dl, "
+                     "is checked by windows.core under Wine")
 class DataDirTest(unittest.TestCase):
     """The program folder is closed to the user who runs the program: as root the program
     runs as nobody, anyone else gets a program folder without write permission."""

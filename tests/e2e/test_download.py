@@ -6,7 +6,7 @@ import time
 import unittest
 
 from fake_service import FakeService, make_test_ca, video_bytes
-from harness import ProgramTest, config_text
+from harness import SAVED, ProgramTest, config_text
 
 MiB = 1024 * 1024
 
@@ -34,7 +34,7 @@ class DownloadTest(ProgramTest):
         return os.path.join(self.save_dir(), "视频_v1.mp4")
 
     # as the log shows it: the save folder as configured, joined with the file name
-    SHOWN = "videos/3x9k/视频_v1.mp4"
+    SHOWN = SAVED + "视频_v1.mp4"
 
     def existing(self, data):
         os.makedirs(self.save_dir(), exist_ok=True)
@@ -247,7 +247,7 @@ class DownloadTest(ProgramTest):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (MiB + 4096, MiB + 4096))
         import subprocess
-        p = subprocess.run([self.exe, "-u", "3x9k", "-n"], cwd=self.work_dir, env=env, capture_output=True,
+        p = subprocess.run(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=env, capture_output=True,
                            timeout=60, preexec_fn=limit)
         out = p.stdout.decode()
         self.assertEqual(p.returncode, 0)
@@ -265,7 +265,9 @@ class HttpsTest(ProgramTest):
         data = video_bytes(200000)
         svc.feed = feed_with(svc.add_video("a.mp4", data))
         self.write_config(config_text(svc.url("/feed"), timeout=5))
-        run = self.crawl(env=self.env(CURL_CA_BUNDLE=ca))
+        # A folder of certificates named as well is read where the TLS library reads folders
+        # (OpenSSL) and left aside where it does not (Schannel on Windows).
+        run = self.crawl(env=self.env(CURL_CA_BUNDLE=ca, SSL_CERT_DIR=self.root))
         with open(os.path.join(self.save_dir(), "视频_v1.mp4"), "rb") as f:
             self.assertEqual(f.read(), data)
         run = self.crawl("other")

@@ -23,8 +23,9 @@ import threading
 import time
 import unittest
 
+import wine
 from fake_service import FakeService, video_bytes
-from harness import SANITIZER_REPORT, STAMP, ProgramTest, config_text
+from harness import SAVED, SANITIZER_REPORT, STAMP, ProgramTest, config_text
 
 MiB = 1024 * 1024
 SEED = int(os.environ.get("KSDL_FAULT_SEED") or random.SystemRandom().randrange(2 ** 32))
@@ -111,11 +112,11 @@ class FaultTest(ProgramTest):
             self.assertFalse(entry.endswith("/"), "a folder inside the save folder: %r" % entry)
 
     def spawn(self, *args, preexec_fn=None):
-        return subprocess.Popen([self.exe] + list(args), cwd=self.work_dir, env=self.env(),
+        return subprocess.Popen(self.command(*args), cwd=self.work_dir, env=self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
 
-    def checked_crawl(self, user_id="3x9k"):
-        run = self.crawl(user_id)  # the harness fails the test on any sanitizer report
+    def checked_crawl(self, user_id="3x9k", *args):
+        run = self.crawl(user_id, *args)  # the harness fails the test on any sanitizer report
         self.assertEqual(run.returncode, 0, run.stderr[-3000:])
         self.assertTrue(run.messages()[-1].startswith("[DONE] 爬取完成！"), run.messages()[-5:])
         return run
@@ -142,11 +143,16 @@ class ResumeAcrossCuts(FaultTest):
         self.svc.videos["cut.mp4"].modes = {}
         run = self.checked_crawl()
         self.assertEqual(self.read("视频_v1.mp4"), data)
-        self.assertIn("[OK] 下载完成：videos/3x9k/视频_v1.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_v1.mp4", run.messages())
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k", run.messages())
 
 
+@wine.not_under_wine("kills the program with SIGKILL, a POSIX signal; under Wine a run started right after a kill "
+                     "can end early (9 of 10 kills landed in a running crawl), so the test says nothing about "
+                     "Windows")
 class KilledMidDownload(FaultTest):
+    ARGS = ()  # of every run
+
     def test_sigkill_at_random_moments_then_rerun_until_complete(self):
         # Four slow videos (2 MB/s), each served a different way; the process is killed ten
         # times, 0.3 to 2.5 s after its start, then run until done. The last video restarts
@@ -169,7 +175,7 @@ class KilledMidDownload(FaultTest):
         killed_running = partial_seen = 0
         for attempt in range(10):
             delay = self.rnd.uniform(0.3, 2.5)
-            p = self.spawn("-u", "3x9k", "-n")
+            p = self.spawn("-u", "3x9k", "-n", *self.ARGS)
             time.sleep(delay)
             killed_running += p.poll() is None
             p.send_signal(signal.SIGKILL)
@@ -181,12 +187,16 @@ class KilledMidDownload(FaultTest):
         self.assertGreater(partial_seen, 0, "no kill left a partial file")
 
         for attempt in range(5):
-            self.checked_crawl()
+            self.checked_crawl("3x9k", *self.ARGS)
             if all(self.assert_prefix(name, data) == len(data) for name, data in videos.items()):
                 break
         for name, data in videos.items():
             self.assertEqual(self.read(name), data, name)
         self.assert_written_only_where_allowed(before)
+
+
+class KilledDuringFourAtOnce(KilledMidDownload):
+    ARGS = ("-j", "4")
 
 
 class LyingServers(FaultTest):
@@ -222,10 +232,10 @@ class LyingServers(FaultTest):
                     self.assertEqual(len(errors), 1, run.messages())
                 elif outcome == "incomplete":
                     self.assertEqual(errors, [])
-                    self.assertIn("[WARN] 续传未完成，下次可继续下载：videos/3x9k/" + name, run.messages())
+                    self.assertIn("[WARN] 续传未完成，下次可继续下载：" + SAVED + name, run.messages())
                 else:
                     self.assertEqual(errors, [])
-                    self.assertIn("[OK] 下载完成：videos/3x9k/" + name, run.messages())
+                    self.assertIn("[OK] 下载完成：" + SAVED + name, run.messages())
                 if outcome.endswith("unchanged"):
                     if existing is None:
                         self.assertFalse(os.path.exists(self.path(name)))
@@ -256,10 +266,10 @@ class DiskRefusesWrites(FaultTest):
         out, err = p.communicate(timeout=120)
         self.assert_no_crash(p.returncode, err.decode("utf-8", "replace"))
         lines = [STAMP.sub("", l) for l in re.sub(r"\r[^\r\n]*", "", out.decode()).split("\n")]
-        self.assertIn("[OK] 下载完成：videos/3x9k/视频_s1.mp4", lines)
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_s1.mp4", lines)
         failures = [l for l in lines if l.startswith("[ERR] 下载失败：" + urls[1] + " | 错误：写入文件失败：")]
         self.assertEqual(len(failures), 1, lines)
-        self.assertIn("[OK] 下载完成：videos/3x9k/视频_s2.mp4", lines)
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_s2.mp4", lines)
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 2 个，保存路径：videos/3x9k", lines)
         self.assertLessEqual(self.assert_prefix("视频_big.mp4", big), limit)
 
@@ -270,7 +280,9 @@ class DiskRefusesWrites(FaultTest):
 
 class Stalls(FaultTest):
     timeout = 1.5
-    MARGIN = 2.5  # libcurl looks at an idle transfer about once a second; the rest is start-up
+    # libcurl looks at an idle transfer about once a second; the rest is start-up, which
+    # takes Wine a second more.
+    MARGIN = 3.5 if wine.LOADER else 2.5
 
     def test_each_wait_fails_within_the_timeout(self):
         data = video_bytes(2 * MiB, seed=9)

@@ -5,7 +5,7 @@ import os
 import unittest
 
 from fake_service import FakeService, video_bytes
-from harness import ProgramTest, config_text
+from harness import SAVED, ProgramTest, config_text
 from test_crawl import item, page
 
 DONE = "[DONE] 爬取完成！累计完整下载视频 %d 个，保存路径：videos/3x9k"
@@ -44,7 +44,7 @@ class DeclaredCharset(ProgramTest):
                 body = json.dumps(page([item(caption, "7", [self.url])]), ensure_ascii=False).encode(encoding)
                 name = caption + "_7.mp4"
                 lines = self.crawl_page(body, content_type)
-                self.assertEqual(lines, ["[DOWN] 开始下载：" + name, "[OK] 下载完成：videos/3x9k/" + name,
+                self.assertEqual(lines, ["[DOWN] 开始下载：" + name, "[OK] 下载完成：" + SAVED + name,
                                          "[INFO] 无下一页游标，爬取结束", "", DONE % 1])
                 with open(os.path.join(self.save_dir(), name), "rb") as f:
                     self.assertEqual(f.read(), self.data)

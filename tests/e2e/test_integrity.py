@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from fake_service import FakeService, video_bytes
-from harness import ProgramTest, config_text
+from harness import SAVED, ProgramTest, config_text
 
 MiB = 1024 * 1024
 
@@ -72,7 +72,7 @@ class ValidatedResumes(IntegrityTest):
                 self.assertEqual(sent[-1].get("Range"), "bytes=%d-" % MiB)
                 self.assertEqual(sent[-1].get("If-Range"), list(validator.values())[0])
                 self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_%s" % name, run.messages())
-                self.assertIn("[OK] 下载完成：videos/3x9k/视频_%s" % name, run.messages())
+                self.assertIn("[OK] 下载完成：" + SAVED + "视频_%s" % name, run.messages())
 
     def test_the_same_video_resumes_with_its_validator(self):
         data = video_bytes(3 * MiB, seed=3)
@@ -108,7 +108,7 @@ class CappedRanges(IntegrityTest):
         self.assertEqual(self.read("视频_v1.mp4"), data)
         self.assertEqual([g.get("Range") for g in self.gets()],
                          ["bytes=100000-", "bytes=1148576-", "bytes=2197152-"])
-        self.assertIn("[OK] 下载完成：videos/3x9k/视频_v1.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_v1.mp4", run.messages())
         self.assertTrue(run.progress()[-1].endswith("[PROG] 进度：100.0% (3.00MB/3.00MB)"), run.progress()[-3:])
         # The next run finds it complete.
         run = self.crawl()
@@ -124,8 +124,8 @@ class EncodedBodies(IntegrityTest):
         run = self.crawl()
         self.assertEqual(self.read("视频_fresh.mp4"), data)
         self.assertEqual(self.read("视频_partial.mp4"), data)
-        self.assertIn("[OK] 下载完成：videos/3x9k/视频_fresh.mp4", run.messages())
-        self.assertIn("[OK] 下载完成：videos/3x9k/视频_partial.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_fresh.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_partial.mp4", run.messages())
         # The partial file's ranged answer came encoded: it was asked for again, whole.
         self.assertEqual([g.get("Range") for g in self.gets()], [None, "bytes=300000-", None])
         for g in self.gets():
@@ -158,7 +158,7 @@ class LinksAtTheName(IntegrityTest):
         after = self.tree()
         self.assertEqual({k: v for k, v in after.items() if not k.startswith("prog/")},
                          dict({k: v for k, v in before.items() if not k.startswith("prog/")},
-                              **{"work/videos/3x9k/视频_normal.mp4": len(data)}))
+                              **{"work/" + SAVED + "视频_normal.mp4": len(data)}))
         with open(outside, "rb") as f:
             self.assertEqual(f.read(), b"precious")
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k", run.messages())
@@ -180,7 +180,7 @@ class ClosedReader(IntegrityTest):
     def test_a_reader_that_goes_away_does_not_end_the_crawl(self):
         videos = [video_bytes(400000, seed=10 + i) for i in range(3)]
         self.serve(*[item(self.svc.add_video("r%d.mp4" % i, d), vid="r%d" % i) for i, d in enumerate(videos)])
-        producer = subprocess.Popen([self.exe, "-u", "3x9k", "-n"], cwd=self.work_dir, env=self.env(),
+        producer = subprocess.Popen(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=self.env(),
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         first = producer.stdout.readline()  # `| head -1`
         producer.stdout.close()
@@ -191,7 +191,7 @@ class ClosedReader(IntegrityTest):
             self.assertEqual(self.read("视频_r%d.mp4" % i), d)
         log = [f for f in os.listdir(self.program_dir) if f.endswith(".log")]
         with open(os.path.join(self.program_dir, log[0]), encoding="utf-8") as f:
-            self.assertTrue(f.read().rstrip("\n").endswith("[DONE] 爬取完成！累计完整下载视频 3 个，保存路径：videos/3x9k"))
+            self.assertTrue(f.read().rstrip("\r\n").endswith("[DONE] 爬取完成！累计完整下载视频 3 个，保存路径：videos/3x9k"))
 
 
 class UntitledVideos(IntegrityTest):

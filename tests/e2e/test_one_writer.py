@@ -41,7 +41,7 @@ class OneWriter(ProgramTest):
             return f.read()
 
     def start(self):
-        return subprocess.Popen([self.exe, "-u", "3x9k", "-n"], cwd=self.work_dir, env=self.env(),
+        return subprocess.Popen(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     @staticmethod

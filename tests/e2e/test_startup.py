@@ -5,6 +5,7 @@ import re
 import subprocess
 import unittest
 
+import wine
 from fake_service import FakeService
 from harness import ProgramTest, config_text
 
@@ -91,9 +92,14 @@ class ModeTest(ProgramTest):
                 self.assertFalse(os.path.exists(os.path.join(self.work_dir, "videos")))
 
     def test_no_hint_when_the_program_folder_is_on_path(self):
-        for entry in (self.program_dir, self.program_dir + "/", self.program_dir + "//."):
+        if wine.LOADER:
+            folder = wine.windows_path(self.program_dir)
+            entries = (folder, folder + "\\", folder.upper().replace("\\", "/") + "//.")
+        else:
+            entries = (self.program_dir, self.program_dir + "/", self.program_dir + "//.")
+        for entry in entries:
             with self.subTest(entry=entry):
-                run = self.run_program(env=self.env(PATH="/usr/bin:" + entry + ":/bin"))
+                run = self.run_program(env=self.env(**wine.search_path(entry)))
                 self.assertEqual(run.stdout, "")
                 self.assertIn(NO_WINDOW, run.stderr)
 
@@ -115,8 +121,9 @@ class ModeTest(ProgramTest):
 
     def test_started_by_bare_name_finds_its_own_folder(self):
         self.write_config(config_text("http://127.0.0.1:1/feed"))
-        p = subprocess.run(["kuaishou-dl", "-u", "x", "-n"], cwd=self.work_dir, capture_output=True, timeout=60,
-                           env=self.env(PATH=self.program_dir + ":/usr/bin:/bin"))
+        folder = wine.windows_path(self.program_dir) if wine.LOADER else self.program_dir
+        p = subprocess.run(wine.command("kuaishou-dl", ["-u", "x", "-n"]), cwd=self.work_dir, capture_output=True,
+                           timeout=60, env=self.env(**wine.search_path(folder)))
         out = p.stdout.decode()
         self.assertIn("配置加载成功", out)
         logs = [f for f in os.listdir(self.program_dir) if f.startswith("快手下载日志_")]
@@ -126,7 +133,7 @@ class ModeTest(ProgramTest):
 
     def test_runs_in_the_same_second_keep_their_own_logs(self):
         self.write_config(config_text("http://127.0.0.1:1/feed"))
-        procs = [subprocess.Popen([self.exe, "-u", "u%d" % i, "-n"], cwd=self.work_dir, env=self.env(),
+        procs = [subprocess.Popen(self.command("-u", "u%d" % i, "-n"), cwd=self.work_dir, env=self.env(),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for i in range(4)]
         for p in procs:
             p.wait(timeout=60)
