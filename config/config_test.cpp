@@ -139,6 +139,8 @@ TEST_F(LoadConfig, RunKeysAreOptionalWholeNumbersInRange) {
         EXPECT_EQ(concurrent_downloads_of(*r.config), c.concurrent_downloads) << c.extra;
         EXPECT_EQ(retries_of(*r.config), c.retries) << c.extra;
     }
+}
+
 // Read before any crawl, for settings that need no user id: nothing is filled in, nothing
 // replaces the configuration in force, and a file that cannot be read gives nothing.
 TEST_F(LoadConfig, AsWrittenFillsNothingAndChangesNothing) {
