@@ -267,6 +267,32 @@ class SyncTest(ProgramTest):
                 self.assertIn("[INFO] 无下一页游标，爬取结束", run.messages())
                 self.assert_folder_holds(self.profile.order())
 
+    def test_several_videos_at_once(self):
+        # Workers of one page share the crawl's archive: every video recorded, the early stop
+        # and its hold-back as with one video at a time.
+        self.profile.per_page = 8
+        vids = self.profile.upload(20)
+        run = self.sync("-j", "4")
+        self.assertEqual(run.messages()[-1], "[DONE] 爬取完成！累计完整下载视频 20 个，保存路径：videos/3x9k")
+        self.assertEqual(sorted(self.records()), sorted(vids))
+        self.assertEqual(self.query("SELECT clean FROM runs"), [(1,)])
+        new = self.profile.upload(10)  # page 1 and two of page 2
+        failing = new[0]
+        self.svc.videos[failing + ".mp4"].modes["status"] = 404
+        run = self.sync("-j", "4")
+        requests = self.take_requests()
+        self.assertEqual(len([r for r in requests if r[0] == "POST"]), 3)
+        self.assertEqual(sorted(self.video_requests(requests)), sorted(("GET", "/v/%s.mp4" % v) for v in new))
+        self.assertEqual(run.messages()[-3:], [EARLY_STOP, "", "[DONE] 爬取完成！累计完整下载视频 9 个，保存路径：videos/3x9k"])
+        del self.svc.videos[failing + ".mp4"].modes["status"]
+        run = self.sync("-j", "4")
+        self.assertEqual(run.messages()[2], HELD_BACK)
+        requests = self.take_requests()
+        self.assertEqual(len([r for r in requests if r[0] == "POST"]), self.profile.pages())
+        self.assertEqual(self.video_requests(requests), [("GET", "/v/%s.mp4" % failing)])
+        self.assert_folder_holds(self.profile.order())
+        self.assert_rerun_asks_one_page()
+
     # ---- files the archive knows of, and files it does not -------------------------------
 
     def test_a_deleted_or_changed_file_is_handled_as_without_sync(self):
