@@ -58,7 +58,7 @@ trap end_background EXIT
 build_in_background() {
   local name=$1
   shift
-  (renice -n 19 -p "$BASHPID" >/dev/null && "$@") >"$logs/$name.log" 2>&1 &
+  (renice -n 19 -p "$BASHPID" >/dev/null || true; "$@") >"$logs/$name.log" 2>&1 &
   declare -g "pid_$name=$!"
   background_groups+=("$!")
 }
