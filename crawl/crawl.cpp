@@ -13,9 +13,6 @@
 
 namespace {
 
-// A feed page larger than this is not a feed page.
-constexpr std::size_t MAX_FEED_BODY = 64 * 1024 * 1024;
-
 // A pause longer than this is capped, so the conversion to the clock's ticks stays in range.
 constexpr double MAX_INTERVAL_SECONDS = 1e9;
 

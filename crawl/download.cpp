@@ -8,6 +8,7 @@
 #include "runlog/clock.h"
 #include "runlog/log_view.h"
 #include "runlog/runlog.h"
+#include "util/file_note.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -15,16 +16,35 @@ namespace {
 
 constexpr std::size_t PIECE_SIZE = 1024 * 1024;
 
+// The validator of the representation a partial file was cut from (a strong ETag, else a
+// Last-Modified date), kept with the file so that a resume asks for the rest of the same video.
+constexpr char VALIDATOR_NOTE[] = "validator";
+
 std::atomic<std::uint64_t> NEXT_PROGRESS_ID{1};
 
 // A block page, a login form or an error told in JSON is no video, whatever its status.
-bool is_page_type(const http::ResponseHead& head, std::string* type) {
+std::optional<std::string> page_type(const http::ResponseHead& head) {
     const auto values = head.values("Content-Type");
-    if (values.empty()) return false;
-    *type = values.back();
-    const std::string media = ascii_lower(trim_white_space(type->substr(0, type->find(';'))));
-    if (media.rfind("text/", 0) == 0) return true;
-    return media == "application/json" || (media.size() > 5 && media.ends_with("+json"));
+    if (values.empty()) return std::nullopt;
+    const std::string media = ascii_lower(trim_white_space(values.back().substr(0, values.back().find(';'))));
+    if (media.rfind("text/", 0) == 0 || media == "application/json" || (media.size() > 5 && media.ends_with("+json")))
+        return values.back();
+    return std::nullopt;
+}
+
+bool is_encoded(const http::ResponseHead& head) {
+    for (const std::string& v : head.values("Content-Encoding"))
+        if (!v.empty() && !equal_ignoring_ascii_case(trim_white_space(v), "identity")) return true;
+    return false;
+}
+
+// What If-Range can carry: a strong ETag (a weak one never matches there), else the date.
+std::optional<std::string> validator_of(const http::ResponseHead& head) {
+    const auto etags = head.values("ETag");
+    if (etags.size() == 1 && !etags[0].empty() && etags[0].rfind("W/", 0) != 0) return etags[0];
+    const auto dates = head.values("Last-Modified");
+    if (dates.size() == 1 && !dates[0].empty()) return dates[0];
+    return std::nullopt;
 }
 
 struct Download {
@@ -46,7 +66,19 @@ struct Download {
     bool write_failed = false;
     bool start_line_pending = false;  // size unknown: the answer decides between skip and resume
     bool already_complete = false;
+    bool restarted = false;           // the file was started again from empty once already
     const std::uint64_t progress_id = NEXT_PROGRESS_ID++;
+
+    // One request of this download; a capped or refused answer may need another.
+    struct Round {
+        bool send_range = false;
+        bool continued = false;  // asks for the next range after a capped partial answer
+        bool restart = false;    // the answer showed the file cannot be resumed: from empty instead
+        bool encoded = false;
+        std::optional<std::uint64_t> complete_length;  // of a partial answer
+        std::uint64_t bytes = 0;
+        long status = 0;
+    } round;
 
     void show_progress(std::uint64_t arrived) {
         if (board && !view) return board->update(progress_id, downloaded_size, total_size, arrived);
@@ -69,32 +101,50 @@ struct Download {
         }
         const std::uint64_t arrived = piece.size();
         downloaded_size += arrived;
+        round.bytes += arrived;
         piece.clear();
         show_progress(arrived);
         return std::nullopt;
     }
 
-    // A 416 that names the file's own size as the video's: nothing is missing.
-    bool shows_complete(const http::ResponseHead& head) const {
-        if (head.status != 416) return false;
+    // A 416 names the video's size: exactly the file's (nothing is missing), or smaller (the
+    // file is no prefix of the current video). nullopt when it names none.
+    std::optional<std::uint64_t> unsatisfiable_length(const http::ResponseHead& head) const {
+        if (head.status != 416) return std::nullopt;
         const auto range = http::content_range(head);
-        return range && !range->range && range->complete_length == downloaded_size;
+        if (!range || range->range) return std::nullopt;
+        return range->complete_length;
     }
 
     std::optional<std::string> on_head(const http::ResponseHead& head) {
+        round.status = head.status;
+        const auto length_416 = unsatisfiable_length(head);
         if (start_line_pending) {
             start_line_pending = false;
-            if (shows_complete(head)) {
+            if (length_416 == downloaded_size) {
                 already_complete = true;
                 return std::nullopt;
             }
             log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
         }
+        if (length_416 && *length_416 < downloaded_size && !restarted) {
+            log_info("[WARN] 已有文件比服务器上的视频大，无法续传，重新下载：" + file_name, view);
+            round.restart = true;
+            return std::nullopt;
+        }
         if (head.status >= 400 && head.status <= 599) return "HTTP状态码 " + std::to_string(head.status);
-        if (std::string type; is_page_type(head, &type)) return "不是视频内容：" + type;
+        if (const auto type = page_type(head)) return "不是视频内容：" + *type;
         auto length = http::content_length(head);
         if (auto* f = std::get_if<http::Failure>(&length)) return f->text;
+        round.encoded = is_encoded(head);
         if (head.status == 206) {
+            // Bytes of an encoded body have no place in the video's own bytes.
+            if (round.encoded) {
+                if (restarted) return "断点续传响应经过压缩编码，无法按字节续传";
+                log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+                round.restart = true;
+                return std::nullopt;
+            }
             // A partial answer is written only where it says it starts: exactly at the end of
             // what is on disk (byte 0 for a new file), never anywhere else.
             const auto range = http::content_range(head);
@@ -102,26 +152,35 @@ struct Download {
             if (range->range->first != downloaded_size)
                 return "断点续传响应的起始位置 " + std::to_string(range->range->first) + " 与请求的 " +
                        std::to_string(downloaded_size) + " 不符";
-        } else if (downloaded_size > 0) {
+            round.complete_length = range->complete_length;
+        } else if (round.send_range) {
             // Only a 200 carries the whole file; any other answer to a ranged request is
             // neither the rest nor the whole, and the bytes on disk are kept as they are.
             if (head.status != 200)
                 return "断点续传响应的状态码 " + std::to_string(head.status) + " 无法续传，已有文件保持不变";
-            // The server sent the whole file instead of the rest: appending it would
-            // corrupt the video, so the file starts again from empty.
-            log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+            // The server sent the whole file instead of the rest (or the video changed since
+            // the partial file was cut): appending would corrupt it, so it starts from empty.
+            if (downloaded_size > 0) log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
             downloaded_size = 0;
         }
-        total_size = std::get<std::optional<std::uint64_t>>(length).value_or(0);
-        if (downloaded_size > 0) total_size += downloaded_size;
-        file = open_file(save_path, downloaded_size > 0 ? "ab" : "wb");
+        const std::uint64_t announced = std::get<std::optional<std::uint64_t>>(length).value_or(0);
+        // What is on disk plus what this answer announces; once a host has shown that it caps
+        // its answers, the size after the slash of its Content-Range. An encoded body's own
+        // length says nothing about the video's.
+        if (round.encoded) total_size = 0;
+        else if (round.continued && round.complete_length) total_size = *round.complete_length;
+        else total_size = downloaded_size + announced;
+
+        file = open_for_writing_no_link(save_path, downloaded_size > 0);
         if (!file) return "无法打开文件：" + errno_text(errno);
+        if (const auto validator = validator_of(head)) write_file_note(save_path, VALIDATOR_NOTE, *validator);
+        else remove_file_note(save_path, VALIDATOR_NOTE);
         piece.reserve(PIECE_SIZE);
         return std::nullopt;
     }
 
     std::optional<std::string> on_body(std::string_view bytes) {
-        if (already_complete) return std::nullopt;  // the 416's own little body
+        if (already_complete || round.restart) return std::nullopt;  // a 416's own little body
         while (!bytes.empty()) {
             const size_t take = std::min(bytes.size(), PIECE_SIZE - piece.size());
             piece.append(bytes.substr(0, take));
@@ -144,30 +203,18 @@ struct Download {
         return DownloadOutcome::Failed;
     }
 
-    DownloadOutcome run(bool size_unknown, const WillRetry& will_retry) {
-        file_name = path_to_utf8(save_path.filename());
-        const auto settings = session.settings();
-        auto headers = settings->user_agent;
-        if (auto* f = std::get_if<http::Failure>(&headers)) return fail(f->text);
-
-        std::error_code ec;
-        if (std::filesystem::exists(save_path, ec)) {
-            downloaded_size = std::filesystem::file_size(save_path, ec);
-            if (ec) return fail("无法读取已有文件的大小：" + error_text(ec));
-            std::get<0>(headers).push_back({"Range", "bytes=" + std::to_string(downloaded_size) + "-"});
-            if (size_unknown) start_line_pending = true;
-            else log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
-        } else {
-            log_info("[DOWN] 开始下载：" + file_name, view);
-        }
-
-        if (auto* f = std::get_if<http::Failure>(&settings->timeout)) return fail(f->text);
-
+    // Sends one request for the rest of the video (or all of it) and writes what comes.
+    std::optional<http::Failure> fetch(const std::vector<http::Header>& user_agent, double timeout) {
         http::Request request;
         request.method = http::Method::Get;
         request.url = video_url;
-        request.headers = std::move(std::get<0>(headers));
-        request.timeout_seconds = std::get<double>(settings->timeout);
+        request.headers = user_agent;
+        if (round.send_range) {
+            request.headers.push_back({"Range", "bytes=" + std::to_string(downloaded_size) + "-"});
+            if (const auto validator = read_file_note(save_path, VALIDATOR_NOTE))
+                request.headers.push_back({"If-Range", *validator});
+        }
+        request.timeout_seconds = timeout;
         request.follow_redirects = true;
         request.decode_content = false;
         request.stop = session.options.stop;
@@ -180,19 +227,68 @@ struct Download {
             if (auto err = write_piece(); err && !failure) failure = http::Failure{*err};
             file.reset();
         }
-        if (failure && failure->kind == http::FailureKind::Stopped) {
-            end_console_line();
-            log_info("[WARN] 下载已停止，下次可继续下载：" + path_to_utf8(save_path), view);
-            return DownloadOutcome::Stopped;
+        return failure;
+    }
+
+    // A partial answer that ended short of the video's size while making progress: the host
+    // caps its answers, and the next range follows in the same download.
+    bool capped() const {
+        return round.status == 206 && round.complete_length && downloaded_size < *round.complete_length && round.bytes > 0;
+    }
+
+    DownloadOutcome run(bool size_unknown, const WillRetry& will_retry) {
+        file_name = path_to_utf8(save_path.filename());
+        const auto settings = session.settings();
+        const auto* user_agent = std::get_if<std::vector<http::Header>>(&settings->user_agent);
+        if (!user_agent) return fail(std::get<http::Failure>(settings->user_agent).text);
+
+        bool send_range = false;
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
+            return fail("文件名处是符号链接，为安全起见不写入");
+        if (std::filesystem::exists(save_path, ec)) {
+            downloaded_size = std::filesystem::file_size(save_path, ec);
+            if (ec) return fail("无法读取已有文件的大小：" + error_text(ec));
+            send_range = true;
+            if (size_unknown) start_line_pending = true;
+            else log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
+        } else {
+            log_info("[DOWN] 开始下载：" + file_name, view);
         }
-        if (failure && will_retry && will_retry(*failure)) {
-            end_console_line();
-            return DownloadOutcome::Failed;
-        }
-        if (failure) return fail(failure->text);
-        if (already_complete) {
-            log_info("[OK] 已完整下载，跳过：" + file_name, view);
-            return DownloadOutcome::AlreadyComplete;
+        if (auto* f = std::get_if<http::Failure>(&settings->timeout)) return fail(f->text);
+        const double timeout = std::get<double>(settings->timeout);
+
+        bool continued = false;
+        for (;;) {
+            round = Round{};
+            round.send_range = send_range;
+            round.continued = continued;
+            auto failure = fetch(*user_agent, timeout);
+            if (failure && failure->kind == http::FailureKind::Stopped) {
+                end_console_line();
+                log_info("[WARN] 下载已停止，下次可继续下载：" + path_to_utf8(save_path), view);
+                return DownloadOutcome::Stopped;
+            }
+            if (failure && will_retry && will_retry(*failure)) {
+                end_console_line();
+                return DownloadOutcome::Failed;
+            }
+            if (failure) return fail(failure->text);
+            if (already_complete) {
+                log_info("[OK] 已完整下载，跳过：" + file_name, view);
+                return DownloadOutcome::AlreadyComplete;
+            }
+            if (round.restart) {
+                // Once: the whole video, asked for without a range.
+                restarted = true;
+                downloaded_size = 0;
+                send_range = false;
+                continued = false;
+                continue;
+            }
+            if (!capped()) break;
+            send_range = true;
+            continued = true;
         }
 
         if (board) {
@@ -201,7 +297,10 @@ struct Download {
             write_console("\n");
             console_line_open = false;
         }
-        if (downloaded_size == total_size || total_size == 0) {
+        // A partial answer that names the video's size is the truth about it: short of it is
+        // never complete, whatever the other headers said.
+        const bool short_of_video = round.complete_length && downloaded_size < *round.complete_length;
+        if (!short_of_video && (downloaded_size == total_size || total_size == 0)) {
             log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
             return DownloadOutcome::Complete;
         }

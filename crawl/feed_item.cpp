@@ -1,6 +1,9 @@
 #include "crawl/feed_item.h"
 
+#include <algorithm>
+
 #include "crawl/download.h"
+#include "crawl/file_claim.h"
 #include "crawl/file_name.h"
 #include "crawl/retry.h"
 #include "crawl/session.h"
@@ -50,6 +53,28 @@ std::optional<std::uint64_t> probe_size(const CrawlSession& session, http::Clien
     return size;
 }
 
+// An untitled video's name carries the time of the run that first saw it; later runs find
+// that file again by its id instead of starting a new one each time (the earliest, if
+// several were left by older versions).
+std::string existing_untitled_name(const std::filesystem::path& save_dir, const ItemPlan& plan) {
+    if (!plan.file_name.starts_with(plan.video_title)) return plan.file_name;  // a title cut to fit
+    const std::string tail = plan.file_name.substr(plan.video_title.size());  // "_{id}.mp4"
+    std::optional<std::pair<std::uint64_t, std::string>> earliest;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(save_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = path_to_utf8(it->path().filename());
+        if (name.size() <= UNTITLED_PREFIX.size() + tail.size() || !name.starts_with(UNTITLED_PREFIX) ||
+            !name.ends_with(tail))
+            continue;
+        const std::string digits = name.substr(UNTITLED_PREFIX.size(), name.size() - UNTITLED_PREFIX.size() - tail.size());
+        if (digits.size() > 19 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::uint64_t time = std::stoull(digits);
+        if (!earliest || time < earliest->first) earliest.emplace(time, name);
+    }
+    return earliest ? earliest->second : plan.file_name;
+}
+
 const Json& member(const Json& object, const char* name) {
     static const Json null_value;
     const auto it = object.find(name);
@@ -68,7 +93,9 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
     ItemPlan plan;
     const auto caption_it = photo.find("caption");
     if (caption_it != photo.end() && !caption_it->is_string()) throw ItemFailure{"caption 不是文本"};
-    plan.video_title = clean_title(caption_it == photo.end() ? "" : caption_it->get<std::string>());
+    plan.video_title = clean_title_text(caption_it == photo.end() ? "" : caption_it->get<std::string>());
+    plan.untitled = plan.video_title.empty();
+    if (plan.untitled) plan.video_title = untitled_title();
 
     const auto id_it = photo.find("id");
     const std::string video_id = id_it == photo.end()
@@ -110,10 +137,20 @@ ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& clien
         return ItemOutcome::NotCounted;
     }
     if (plan.action == ItemPlan::Action::NoUrl) return ItemOutcome::NotCounted;
-    const std::filesystem::path save_path = session.save_path / path_from_utf8(plan.file_name);
+    const std::string file_name = plan.untitled ? existing_untitled_name(session.save_path, plan) : plan.file_name;
+    const std::filesystem::path save_path = session.save_path / path_from_utf8(file_name);
 
-    bool size_unknown = false;
     std::error_code ec;
+    // Nobody may point a video's name elsewhere: a link there is never written through.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
+        throw ItemFailure{"文件名处是符号链接，为安全起见不写入：" + file_name};
+
+    const FileClaim claim(save_path);
+    if (claim.busy()) {
+        log_info("[WARN] 该视频正在由另一个任务下载，跳过：" + file_name, session.view());
+        return ItemOutcome::NotCounted;
+    }
+    bool size_unknown = false;
     if (std::filesystem::exists(save_path, ec)) {
         const std::uint64_t file_size = std::filesystem::file_size(save_path, ec);
         if (ec) throw ItemFailure{"无法读取文件大小：" + error_text(ec)};
@@ -124,7 +161,7 @@ ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& clien
             return ItemOutcome::Stopped;
         }
         if (total_size && (file_size == *total_size || *total_size == 0)) {
-            log_info("[OK] 已完整下载，跳过：" + plan.file_name, session.view());
+            log_info("[OK] 已完整下载，跳过：" + file_name, session.view());
             return ItemOutcome::NotCounted;
         }
         size_unknown = !total_size;

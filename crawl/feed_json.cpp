@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "util/charset.h"
 #include "util/text.h"
 
 namespace {
@@ -71,20 +72,25 @@ void write_value(std::string& out, const Json& v) {
 
 struct TooDeep {};
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string charset_of(std::string_view content_type) {
-    const std::string ct = lower(content_type);
+    const std::string ct = ascii_lower(content_type);
     const size_t at = ct.find("charset=");
     if (at == std::string::npos) return "";
     std::string cs = ct.substr(at + 8);
     cs = cs.substr(0, cs.find(';'));
     cs.erase(std::remove_if(cs.begin(), cs.end(), [](char c) { return c == '"' || c == '\'' || c == ' '; }), cs.end());
     return cs;
+}
+
+std::string charset_failure_text(const CharsetFailure& failure, const std::string& charset) {
+    switch (failure.kind) {
+        case CharsetFailure::Kind::InvalidBytes:
+            return "响应不是有效的" + charset + "文本：第 " + std::to_string(failure.offset + 1) + " 字节无法解码";
+        case CharsetFailure::Kind::TooLong:
+            return "响应过大（转为UTF-8后超过 " + std::to_string(MAX_FEED_BODY / (1024 * 1024)) + " MiB）";
+        case CharsetFailure::Kind::UnknownName: break;
+    }
+    return "不支持的字符集：" + charset;
 }
 
 }  // namespace
@@ -130,12 +136,11 @@ std::variant<Json, ParseFailure> parse_feed_body(const std::string& body, std::s
     if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii" || charset == "ascii") {
         text = body;
         if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    } else if (charset == "iso-8859-1" || charset == "latin-1" || charset == "latin1") {
-        std::u32string u(body.begin(), body.end());
-        for (auto& c : u) c = static_cast<unsigned char>(c);
-        text = u32_to_utf8(u);
     } else {
-        return ParseFailure{"不支持的字符集：" + charset};
+        auto decoded = decode_to_utf8(body, charset, MAX_FEED_BODY);
+        if (const auto* failure = std::get_if<CharsetFailure>(&decoded))
+            return ParseFailure{charset_failure_text(*failure, charset)};
+        text = std::get<std::string>(std::move(decoded));
     }
     try {
         const Json::parser_callback_t guard = [](int depth, Json::parse_event_t, Json&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,8 +22,13 @@ bool member_is_blank(const Json& object, const char* name);
 // `result` equal to the number 1 (1.0 and true count; the text "1" does not).
 bool result_is_one(const Json& response);
 
-// Parses a feed body: UTF-8 unless `content_type` names another character set (ISO-8859-1
-// is understood; others are refused). Nesting deeper than a few hundred levels is refused.
+// A feed page larger than this is not a feed page, neither as it arrives nor as UTF-8 text.
+constexpr std::size_t MAX_FEED_BODY = 64 * 1024 * 1024;
+
+// Parses a feed body: UTF-8 unless `content_type` names another character set, which is
+// then converted (any set the platform's converter knows). Bytes that do not belong to the
+// named set, an unknown name, text past MAX_FEED_BODY and nesting deeper than a few hundred
+// levels are refused.
 struct ParseFailure {
     std::string text;
 };

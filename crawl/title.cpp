@@ -28,7 +28,7 @@ std::u32string strip_forbidden(std::u32string_view text) {
     return out;
 }
 
-std::string clean_title(std::string_view title) {
+std::string clean_title_text(std::string_view title) {
     std::u32string text = utf8_to_u32(title);
     // Line breaks and the like become spaces first, so that the words they separated stay
     // apart once the control characters are gone.
@@ -53,10 +53,15 @@ std::string clean_title(std::string_view title) {
     while (end > begin && collapsed[end - 1] == U' ') --end;
     std::u32string result = collapsed.substr(begin, std::min(end - begin, MAX_TITLE_LENGTH));
 
-    if (result.empty()) {
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::system_clock::now().time_since_epoch());
-        return "无标题_" + std::to_string(now.count());
-    }
     return u32_to_utf8(result);
+}
+
+std::string untitled_title() {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return std::string(UNTITLED_PREFIX) + std::to_string(now.count());
+}
+
+std::string clean_title(std::string_view title) {
+    std::string text = clean_title_text(title);
+    return text.empty() ? untitled_title() : text;
 }

@@ -16,6 +16,8 @@ constexpr std::string_view CONTENT_TYPES[] = {
     "application/json; charset=utf-8",
     "text/json; charset=\"ISO-8859-1\"",
     "application/json; charset=gbk",
+    "application/json; charset=UTF-16",
+    "application/json; charset=Shift_JIS",
 };
 
 void check_file_name(const std::string& name) {

@@ -238,6 +238,7 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     }
     // Take back what libcurl would add on its own: only the caller's headers go out.
     if (!has_accept) add("Accept:");
+    if (!request.decode_content) add("Accept-Encoding:");
     if (request.method == Method::Post && !has_content_type) add("Content-Type:");
     add("Expect:");
 
@@ -260,11 +261,9 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     else if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
         o.set(CURLOPT_CAINFO, file, "CAINFO");
     if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) o.set(CURLOPT_CAPATH, dir, "CAPATH");
-    if (request.decode_content) {
-        o.set(CURLOPT_ACCEPT_ENCODING, "", "ACCEPT_ENCODING");
-    } else {
-        o.set(CURLOPT_HTTP_CONTENT_DECODING, 0L, "HTTP_CONTENT_DECODING");
-    }
+    // libcurl decodes only what it was allowed to offer; without an offer the header is taken
+    // back below, and decoding stays on for a server that encodes unasked.
+    o.set(CURLOPT_ACCEPT_ENCODING, "", "ACCEPT_ENCODING");
     // Only a size hint: a library that refuses it still works.
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
     o.set(CURLOPT_HEADERFUNCTION, on_header_line, "HEADERFUNCTION");

@@ -30,7 +30,9 @@ struct Request {
     std::string body;             // for Post
     double timeout_seconds = 0;   // must be > 0
     bool follow_redirects = true; // at most 30 in a row
-    bool decode_content = false;  // offer compression and decode it (feed), or ask for none (videos)
+    // Offer compression (feed), or offer none (videos). Either way a body that arrives with a
+    // content encoding all the same is decoded before it reaches the handlers.
+    bool decode_content = false;
     std::stop_token stop;         // a stop request ends the transfer within about a second
 };
 

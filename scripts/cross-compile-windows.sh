@@ -68,12 +68,14 @@ ln -sfn "$(header_source /usr/include/nlohmann)" "$inc/nlohmann"
 ln -sfn "$(header_source /usr/include/yaml.h)" "$inc/yaml.h"
 ln -sfn "$(header_source /usr/include/curl /usr/include/*-linux-gnu/curl)" "$inc/curl"
 
-# Every source unit but the tests, the stand-ins for other systems and the Qt window.
+# Every source unit but the tests, the stand-ins for other systems and the Qt window. The
+# character-set unit needs GNU libiconv's Windows headers, which Debian does not package
+# (vcpkg brings them on Windows).
 units=()
 for f in "$root"/{util,runlog,system,config,http,crawl,pathreg,app}/*.cpp "$root"/gui/no_gui.cpp "$root"/gui/no_window.cpp; do
     f="${f#"$root"/}"
     case "$f" in
-        *_test.cpp|*_posix.cpp|pathreg/registry_standin.cpp) continue ;;
+        *_test.cpp|*_posix.cpp|pathreg/registry_standin.cpp|util/charset.cpp) continue ;;
     esac
     units+=("$f")
 done

@@ -41,7 +41,7 @@ fi
 stamp "TSan build"
 cmake --preset tsan >/dev/null
 tsan_targets=(ksdl_unit_tests)
-tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|PageWorkers\.|RetryPolicy\.Holds'
+tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileLock\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds'
 if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
   tsan_targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test)
   tsan_tests+='|gui\.log_view_widget|gui\.window_crawl'

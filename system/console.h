@@ -9,7 +9,7 @@
 // Makes the console show UTF-8 output. On Windows the console's output code page is switched
 // to UTF-8 for the life of the run and switched back at a normal exit (a run ended by an
 // interrupt leaves it on UTF-8, which the console shows as well); elsewhere the terminal
-// takes UTF-8 as it comes.
+// takes UTF-8 as it comes. A closed reader of standard output never ends the program.
 void prepare_console();
 
 // Puts the console back as prepare_console found it. A normal exit does this by itself; a

@@ -1,6 +1,12 @@
 #include "system/console.h"
 
-void prepare_console() {}
+#include <csignal>
+
+void prepare_console() {
+    // A reader that goes away (`| head -1`) must not end the crawl: writes to standard output
+    // then fail quietly, and the log file keeps every line.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 void restore_console() {}
 

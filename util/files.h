@@ -22,6 +22,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Returns null and leaves errno set on failure.
 FilePtr open_file(const std::filesystem::path& path, const char* mode);
 
+// Opens a file for writing raw bytes (appending, or from empty, creating it either way)
+// without ever following a symbolic link or other reparse point at `path` itself: such an
+// entry fails with ELOOP, so that nobody can redirect the write elsewhere. Folders on the way
+// may be links. Returns null and leaves errno set on failure.
+FilePtr open_for_writing_no_link(const std::filesystem::path& path, bool append);
+
 // The text of a C library error (errno), for messages.
 std::string errno_text(int error_number);
 

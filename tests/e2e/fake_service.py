@@ -48,6 +48,10 @@ class Video:
         #   was asked (a truthful Content-Range for the wrong part)
         # head_stall: seconds HEAD waits before it answers
         # content_type: Content-Type of every GET answer
+        # etag / last_modified: validators sent with every answer; a Range whose If-Range
+        #   does not match them is ignored (the whole file, 200), as servers do
+        # cap_206: a ranged answer carries at most this many bytes (a truthful Content-Range)
+        # gzip_always: send the body gzip-encoded even when the client did not offer it
         # retry_after: Retry-After header sent with a `status` answer
         # script: a list of modes for the coming GETs, one taken per GET on top of the
         #   others (e.g. [{"status": 503}, {"truncate_after": 1000}]); then the others alone
@@ -190,12 +194,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         m = self._scripted(video, "head_script")
         if m.get("head_stall"):
             time.sleep(m["head_stall"])
-        headers = []
+        headers = self._validators(m)
         if "head_length" in m:
             headers.append(("Content-Length", str(m["head_length"])))
         elif not m.get("head_no_length"):
             headers.append(("Content-Length", str(len(video.data))))
         self._send(m.get("head_status", 200), headers)
+
+    @staticmethod
+    def _validators(m):
+        out = []
+        if "etag" in m:
+            out.append(("ETag", m["etag"]))
+        if "last_modified" in m:
+            out.append(("Last-Modified", m["last_modified"]))
+        return out
 
     def do_GET(self):
         self._count_transfer(1)
@@ -217,10 +230,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "status" in m:
             extra = [("Retry-After", m["retry_after"])] if "retry_after" in m else []
             return self._send(m["status"], extra + [("Content-Length", "5")], b"error")
-        data, status, headers = video.data, 200, []
+        data, status, headers = video.data, 200, self._validators(m)
         if "content_type" in m:
             headers.append(("Content-Type", m["content_type"]))
         rng = self.headers.get("Range")
+        if_range = self.headers.get("If-Range")
+        if rng and if_range is not None and if_range not in (m.get("etag"), m.get("last_modified")):
+            rng = None
         if "partial_from" in m:
             start = m["partial_from"]
             headers.append(("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data))))
@@ -230,9 +246,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if start >= len(data):
                 return self._send(416, [("Content-Range", "bytes */%d" % len(data)), ("Content-Length", "0")])
             shown = start + 1 if m.get("wrong_content_range") else start
-            headers.append(("Content-Range", "bytes %d-%d/%d" % (shown, len(data) - 1, len(data))))
-            data, status = data[start:], 206
-        if m.get("gzip") and "gzip" in (self.headers.get("Accept-Encoding") or ""):
+            end = len(data) if "cap_206" not in m else min(len(data), start + m["cap_206"])
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (shown, end - 1, len(data))))
+            data, status = data[start:end], 206
+        if m.get("gzip_always") or (m.get("gzip") and "gzip" in (self.headers.get("Accept-Encoding") or "")):
             data = gzip.compress(data)
             headers.append(("Content-Encoding", "gzip"))
         if m.get("chunked"):

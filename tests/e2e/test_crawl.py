@@ -305,22 +305,23 @@ class CrawlTest(ProgramTest):
         self.assertEqual(msgs[1], "[OK] 保存目录已存在：videos/3x9k")
         # A probe that cannot tell the size (no Content-Length, or a redirect) leaves the
         # decision to the ranged request, which resumes the partial files.
-        self.assertEqual(msgs[4:17], [
+        self.assertEqual(msgs[4:18], [
             "[OK] 已完整下载，跳过：complete_1.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：partial_2.mp4", "[OK] 下载完成：videos/3x9k/partial_2.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：unknown_3.mp4", "[OK] 下载完成：videos/3x9k/unknown_3.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：redirected_4.mp4", "[OK] 下载完成：videos/3x9k/redirected_4.mp4",
             "[DOWN] 发现已下载部分文件，开始断点续传：empty_5.mp4", "[OK] 下载完成：videos/3x9k/empty_5.mp4",
-            "[DOWN] 发现已下载部分文件，开始断点续传：larger_6.mp4", msgs[14],
+            "[DOWN] 发现已下载部分文件，开始断点续传：larger_6.mp4",
+            "[WARN] 已有文件比服务器上的视频大，无法续传，重新下载：larger_6.mp4",
+            "[OK] 下载完成：videos/3x9k/larger_6.mp4",
             "[OK] 已完整下载，跳过：complete_1.mp4",
             "[INFO] 无下一页游标，爬取结束"])
-        self.assertTrue(msgs[14].startswith("[ERR] 下载失败：" + u + " | 错误：HTTP状态码 416"), msgs[14])
-        self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 4 个，保存路径：videos/3x9k")
+        self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 5 个，保存路径：videos/3x9k")
         self.assertEqual(self.saved("partial_2.mp4"), d)
         self.assertEqual(self.saved("unknown_3.mp4"), dn)
         self.assertEqual(self.saved("redirected_4.mp4"), d)
         self.assertEqual(self.saved("empty_5.mp4"), d)
-        self.assertEqual(self.saved("larger_6.mp4"), d + b"xx")
+        self.assertEqual(self.saved("larger_6.mp4"), d)
         heads = self.svc.requests_for("HEAD")
         self.assertEqual(len(heads), 7)
         for h in heads:

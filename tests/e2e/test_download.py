@@ -153,14 +153,26 @@ class DownloadTest(ProgramTest):
         self.assertEqual(self.on_disk(), data[:700000])
         self.assertTrue(any(m.startswith("[ERR] 下载失败：" + url) for m in run.messages()))
 
-    def test_range_past_the_end_is_416_failure_and_file_unchanged(self):
+    def test_a_file_larger_than_the_video_is_downloaded_again(self):
+        # The 416 names a smaller video: the file cannot be a prefix of it. Downloading it
+        # again is the only way out; failing would repeat on every run.
         data, url = self.serve(1000)
         self.existing(data + b"extra")
+        self.svc.videos["a.mp4"].modes["head_length"] = 999999
         run = self.crawl()
-        self.assertEqual(self.on_disk(), data + b"extra")
-        errs = [m for m in run.messages() if m.startswith("[ERR] 下载失败：")]
-        self.assertEqual(len(errs), 1)
-        self.assertIn("416", errs[0])
+        self.assertEqual(self.on_disk(), data)
+        self.assertEqual(self.item_lines(run), [
+            "[DOWN] 发现已下载部分文件，开始断点续传：视频_v1.mp4",
+            "[WARN] 已有文件比服务器上的视频大，无法续传，重新下载：视频_v1.mp4",
+            "[OK] 下载完成：" + self.SHOWN])
+        self.assertEqual([dict(r["headers"]).get("Range") for r in self.svc.requests_for("GET")], ["bytes=1005-", None])
+
+    def test_a_416_that_names_no_size_is_still_a_failure(self):
+        data, url = self.serve(1000, status=416)
+        self.existing(data[:10])
+        run = self.crawl()
+        self.assertEqual(self.on_disk(), data[:10])
+        self.assertIn("[ERR] 下载失败：%s | 错误：HTTP状态码 416" % url, run.messages())
 
     def test_error_status_creates_no_file(self):
         for status in (404, 500, 599):

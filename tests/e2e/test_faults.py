@@ -9,6 +9,7 @@ outside the save folder and the program's own files; the program never crashes.
 
 Random choices come from one seed, printed when the module loads; set KSDL_FAULT_SEED to the
 printed value to replay a run."""
+import gzip
 import os
 import random
 import re
@@ -152,7 +153,9 @@ class KilledMidDownload(FaultTest):
         # Four slow videos (2 MB/s), each served a different way; the process is killed ten
         # times, 0.3 to 2.5 s after its start, then run until done. The last video restarts
         # from empty on every resume and takes about 3 s, so every kill lands mid-crawl.
-        kinds = [{}, {"chunked": True}, {"no_length": True}, {"ignore_range": True}]
+        # Servers that keep validators, cap their ranges or encode unasked must keep it too.
+        kinds = [{}, {"chunked": True}, {"no_length": True}, {"ignore_range": True},
+                 {"etag": '"k4"', "cap_206": 700000}, {"gzip_always": True}]
         videos = {}
         items = []
         for i, kind in enumerate(kinds):
@@ -204,7 +207,8 @@ class LyingServers(FaultTest):
         ("a Content-Length too long, fresh", {"length_delta": 5000}, None, "fail"),
         ("a Content-Length too long, resumed", {"length_delta": 5000}, 300000, "fail"),
         ("a Content-Length too short, fresh", {"length_delta": -5000}, None, "ok"),
-        ("a Content-Length too short, resumed", {"length_delta": -5000}, 300000, "ok"),
+        # The partial answer's Content-Range names the whole size: short of it is never complete.
+        ("a Content-Length too short, resumed", {"length_delta": -5000}, 300000, "incomplete"),
         ("a ranged request answered with 203", {"status": 203}, 300000, "fail, unchanged"),
         ("a ranged request answered with 300", {"status": 300}, 300000, "fail, unchanged"),
     ]
@@ -222,6 +226,9 @@ class LyingServers(FaultTest):
                 errors = [m for m in run.messages() if m.startswith("[ERR] 下载失败：" + url + " | 错误：")]
                 if outcome.startswith("fail"):
                     self.assertEqual(len(errors), 1, run.messages())
+                elif outcome == "incomplete":
+                    self.assertEqual(errors, [])
+                    self.assertIn("[WARN] 续传未完成，下次可继续下载：videos/3x9k/" + name, run.messages())
                 else:
                     self.assertEqual(errors, [])
                     self.assertIn("[OK] 下载完成：videos/3x9k/" + name, run.messages())
@@ -334,8 +341,11 @@ class HostileFeed(FaultTest):
                 self.assertEqual([m for m in run.messages() if m.startswith(("[ERR]", "[WARN]"))],
                                  [m for m in run.messages() if m.startswith(line)])
         with self.subTest("a small gzip body that inflates to 200 MB"):
-            self.svc.gzip_feed = True
-            self.run_hostile((200, big_string), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
+            # Compressed before the run: compressing on each request can outlast the time-out
+            # on a busy machine.
+            bomb = gzip.compress(big_string, compresslevel=1)
+            headers = [("Content-Type", "application/json"), ("Content-Encoding", "gzip")]
+            self.run_hostile((200, bomb, headers), "[ERR] 第 1 页请求失败：响应过大（超过 64 MiB）")
 
     def test_numbers_past_64_bits(self):
         data = video_bytes(1000, seed=4)

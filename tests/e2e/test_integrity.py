@@ -1,0 +1,224 @@
+"""Never a wrong video: servers that behave like real ones (validators, capped ranges, bodies
+encoded unasked, videos replaced or shrunk between runs), links planted at a video's name, a
+reader that goes away, and videos without a caption. Each run ends with the right bytes on
+disk, or a correct prefix and an honest line, and the next run completes or skips."""
+import os
+import subprocess
+import time
+
+from fake_service import FakeService, video_bytes
+from harness import ProgramTest, config_text
+
+MiB = 1024 * 1024
+
+
+def page(*items):
+    return {"result": 1, "feeds": list(items), "pcursor": ""}
+
+
+def item(url, caption="视频", vid="v1"):
+    return {"photo": {"caption": caption, "id": vid, "photoUrls": [{"url": url}]}}
+
+
+class IntegrityTest(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.svc = FakeService()
+        self.addCleanup(self.svc.close)
+        self.write_config(config_text(self.svc.url("/feed")))
+
+    def serve(self, *items):
+        self.svc.feed = [page(*items)]
+        self.svc.feed_index = 0
+
+    def path(self, name):
+        return os.path.join(self.save_dir(), name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def place(self, name, data):
+        os.makedirs(self.save_dir(), exist_ok=True)
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def gets(self):
+        return [dict(r["headers"]) for r in self.svc.requests_for("GET", "/v/")]
+
+
+class ValidatedResumes(IntegrityTest):
+    def test_a_video_replaced_between_runs_is_fetched_whole_never_mixed(self):
+        for validator in ({"etag": '"v1"'}, {"last_modified": "Tue, 01 Dec 2026 10:00:00 GMT"}):
+            with self.subTest(validator=validator):
+                old, new = video_bytes(3 * MiB, seed=1), video_bytes(4 * MiB, seed=2)
+                vid = "v%d" % len(self.svc.videos)
+                name = vid + ".mp4"
+                url = self.svc.add_video(name, old, truncate_after=MiB, **validator)
+                self.serve(item(url, vid=vid))
+                self.crawl()
+                self.assertEqual(self.read("视频_%s" % name), old[:MiB])
+                # Only the video: the validator is kept with the file, not beside it.
+                self.assertEqual([n for n in os.listdir(self.save_dir()) if n.startswith("视频_" + name)],
+                                 ["视频_" + name])
+
+                changed = {k: (v.replace("v1", "v2") if k == "etag" else "Wed, 02 Dec 2026 10:00:00 GMT")
+                           for k, v in validator.items()}
+                self.svc.add_video(name, new, **changed)
+                requests_before = len(self.gets())
+                run = self.crawl()
+                self.assertEqual(self.read("视频_%s" % name), new)
+                sent = self.gets()[requests_before:]
+                self.assertEqual(sent[-1].get("Range"), "bytes=%d-" % MiB)
+                self.assertEqual(sent[-1].get("If-Range"), list(validator.values())[0])
+                self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_%s" % name, run.messages())
+                self.assertIn("[OK] 下载完成：videos/3x9k/视频_%s" % name, run.messages())
+
+    def test_the_same_video_resumes_with_its_validator(self):
+        data = video_bytes(3 * MiB, seed=3)
+        url = self.svc.add_video("same.mp4", data, truncate_after=MiB + 5, etag='"same"')
+        self.serve(item(url))
+        self.crawl()
+        self.svc.videos["same.mp4"].modes = {"etag": '"same"'}
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+        self.assertEqual(self.gets()[-1].get("If-Range"), '"same"')
+        self.assertNotIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_v1.mp4", run.messages())
+
+    def test_without_a_validator_the_resume_asks_as_before(self):
+        data = video_bytes(2 * MiB, seed=4)
+        url = self.svc.add_video("plain.mp4", data, truncate_after=MiB)
+        self.serve(item(url))
+        self.crawl()
+        self.svc.videos["plain.mp4"].modes = {}
+        self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+        last = self.gets()[-1]
+        self.assertEqual(last.get("Range"), "bytes=%d-" % MiB)
+        self.assertNotIn("If-Range", last)
+
+
+class CappedRanges(IntegrityTest):
+    def test_a_capped_partial_answer_is_followed_by_the_next_range(self):
+        data = video_bytes(3 * MiB, seed=5)
+        url = self.svc.add_video("cap.mp4", data, cap_206=MiB)
+        self.serve(item(url))
+        self.place("视频_v1.mp4", data[:100000])
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+        self.assertEqual([g.get("Range") for g in self.gets()],
+                         ["bytes=100000-", "bytes=1148576-", "bytes=2197152-"])
+        self.assertIn("[OK] 下载完成：videos/3x9k/视频_v1.mp4", run.messages())
+        self.assertTrue(run.progress()[-1].endswith("[PROG] 进度：100.0% (3.00MB/3.00MB)"), run.progress()[-3:])
+        # The next run finds it complete.
+        run = self.crawl()
+        self.assertIn("[OK] 已完整下载，跳过：视频_v1.mp4", run.messages())
+
+
+class EncodedBodies(IntegrityTest):
+    def test_an_encoded_video_is_saved_decoded_and_never_resumed_by_offset(self):
+        data = video_bytes(2 * MiB, seed=6)
+        url = self.svc.add_video("gz.mp4", data, gzip_always=True)
+        self.serve(item(url, vid="fresh"), item(url, vid="partial"))
+        self.place("视频_partial.mp4", data[:300000])
+        run = self.crawl()
+        self.assertEqual(self.read("视频_fresh.mp4"), data)
+        self.assertEqual(self.read("视频_partial.mp4"), data)
+        self.assertIn("[OK] 下载完成：videos/3x9k/视频_fresh.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：videos/3x9k/视频_partial.mp4", run.messages())
+        # The partial file's ranged answer came encoded: it was asked for again, whole.
+        self.assertEqual([g.get("Range") for g in self.gets()], [None, "bytes=300000-", None])
+        for g in self.gets():
+            self.assertNotIn("Accept-Encoding", g)
+
+
+class LinksAtTheName(IntegrityTest):
+    def tree(self):
+        out = {}
+        for folder, dirs, files in os.walk(self.root):
+            for n in files:
+                p = os.path.join(folder, n)
+                out[os.path.relpath(p, self.root)] = os.lstat(p).st_size
+        return out
+
+    def test_a_link_at_a_video_name_is_never_written_through(self):
+        data = video_bytes(200000, seed=7)
+        url = self.svc.add_video("l.mp4", data)
+        outside = os.path.join(self.root, "outside.txt")
+        with open(outside, "wb") as f:
+            f.write(b"precious")
+        os.makedirs(self.save_dir())
+        os.symlink(outside, self.path("视频_to-file.mp4"))
+        os.symlink(os.path.join(self.root, "created-by-link.mp4"), self.path("视频_dangling.mp4"))
+        self.serve(item(url, vid="to-file"), item(url, vid="dangling"), item(url, vid="normal"))
+        before = self.tree()
+        run = self.crawl()
+        for vid in ("to-file", "dangling"):
+            self.assertIn("[WARN] 解析视频失败：文件名处是符号链接，为安全起见不写入：视频_%s.mp4" % vid, run.messages())
+        after = self.tree()
+        self.assertEqual({k: v for k, v in after.items() if not k.startswith("prog/")},
+                         dict({k: v for k, v in before.items() if not k.startswith("prog/")},
+                              **{"work/videos/3x9k/视频_normal.mp4": len(data)}))
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"precious")
+        self.assertIn("[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k", run.messages())
+
+    def test_a_save_folder_that_is_a_link_keeps_working(self):
+        data = video_bytes(100000, seed=8)
+        url = self.svc.add_video("f.mp4", data)
+        real = os.path.join(self.root, "real-folder")
+        os.makedirs(real)
+        os.makedirs(os.path.dirname(self.save_dir()))
+        os.symlink(real, self.save_dir())
+        self.serve(item(url))
+        self.crawl()
+        with open(os.path.join(real, "视频_v1.mp4"), "rb") as f:
+            self.assertEqual(f.read(), data)
+
+
+class ClosedReader(IntegrityTest):
+    def test_a_reader_that_goes_away_does_not_end_the_crawl(self):
+        videos = [video_bytes(400000, seed=10 + i) for i in range(3)]
+        self.serve(*[item(self.svc.add_video("r%d.mp4" % i, d), vid="r%d" % i) for i, d in enumerate(videos)])
+        producer = subprocess.Popen([self.exe, "-u", "3x9k", "-n"], cwd=self.work_dir, env=self.env(),
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        first = producer.stdout.readline()  # `| head -1`
+        producer.stdout.close()
+        _, err = producer.communicate(timeout=120)
+        self.assertTrue(first)
+        self.assertEqual(producer.returncode, 0, err[-2000:])
+        for i, d in enumerate(videos):
+            self.assertEqual(self.read("视频_r%d.mp4" % i), d)
+        log = [f for f in os.listdir(self.program_dir) if f.endswith(".log")]
+        with open(os.path.join(self.program_dir, log[0]), encoding="utf-8") as f:
+            self.assertTrue(f.read().rstrip("\n").endswith("[DONE] 爬取完成！累计完整下载视频 3 个，保存路径：videos/3x9k"))
+
+
+class UntitledVideos(IntegrityTest):
+    def test_a_caption_less_video_keeps_its_first_name(self):
+        data = video_bytes(2 * MiB, seed=11)
+        url = self.svc.add_video("u.mp4", data)
+        self.place("无标题_1700000200_u1.mp4", data[:MiB])
+        self.place("无标题_1700000100_u1.mp4", data[:1000])  # the earliest of two is the one
+        self.place("无标题_1700000000_other.mp4", b"x")
+        self.serve(item(url, caption="  \n ", vid="u1"))
+        run = self.crawl()
+        self.assertEqual(self.read("无标题_1700000100_u1.mp4"), data)
+        self.assertIn("[DOWN] 发现已下载部分文件，开始断点续传：无标题_1700000100_u1.mp4", run.messages())
+        self.assertEqual(sorted(os.listdir(self.save_dir())),
+                         ["无标题_1700000000_other.mp4", "无标题_1700000100_u1.mp4", "无标题_1700000200_u1.mp4"])
+        time.sleep(1.1)
+        run = self.crawl()
+        self.assertIn("[OK] 已完整下载，跳过：无标题_1700000100_u1.mp4", run.messages())
+        self.assertEqual(len(os.listdir(self.save_dir())), 3)
+
+    def test_a_new_caption_less_video_gets_the_time_of_its_run(self):
+        data = video_bytes(1000, seed=12)
+        url = self.svc.add_video("n.mp4", data)
+        self.serve(item(url, caption="", vid="n1"))
+        started = int(time.time())
+        self.crawl()
+        names = os.listdir(self.save_dir())
+        self.assertEqual(len(names), 1)
+        stamp = int(names[0][len("无标题_"):-len("_n1.mp4")])
+        self.assertTrue(started <= stamp <= int(time.time()), names)
