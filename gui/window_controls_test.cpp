@@ -1,6 +1,6 @@
 // The window's controls around running crawls, against the local fake of the service: 停止
 // in the middle of a slow download and in the pause between pages, one press for two crawls,
-// the status bar's figures for a crawl of known size, and 打开保存目录.
+// the status bar's figures for a crawl of known size, 打开保存目录, and 只下载新视频.
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -75,6 +75,7 @@ private slots:
     void number_box_runs_videos_of_one_crawl_at_once();
     void status_bar_counts_a_crawl_of_known_size();
     void open_dir_opens_the_latest_crawls_folder();
+    void check_box_runs_the_next_crawl_in_sync_mode();
 
 private:
     void press_start(const QString& user_id);
@@ -88,6 +89,7 @@ private:
             .arg(QString::fromStdString(save_dir(user_id).string()));
     }
     int feed_requests_of(const QString& user_id) const;
+    int video_requests() const;
 
     TempDir dir_;
     FakeServiceProcess service_;
@@ -181,6 +183,13 @@ int WindowControlsTest::feed_requests_of(const QString& user_id) const {
         const QJsonObject body = QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8()).object();
         if (body.value(QStringLiteral("user_id")).toString() == user_id) ++count;
     }
+    return count;
+}
+
+int WindowControlsTest::video_requests() const {
+    int count = 0;
+    for (const QJsonObject& request : recorded_requests(requests_file()))
+        if (request.value(QStringLiteral("path")).toString().startsWith(QStringLiteral("/v/"))) ++count;
     return count;
 }
 
@@ -339,6 +348,34 @@ void WindowControlsTest::open_dir_opens_the_latest_crawls_folder() {
     QCOMPARE(opened.urls.size(), 2);
     QCOMPARE(opened.urls.last(), QUrl::fromLocalFile(QString::fromStdString(save_dir("pauser").string())));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// 只下载新视频 reaches the crawl: checked, the first press records both videos in the folder's
+// archive and the second ends at the first page without asking the video host anything;
+// unchecked again, the next press probes every video as a plain crawl does.
+void WindowControlsTest::check_box_runs_the_next_crawl_in_sync_mode() {
+    const QString done_line = QStringLiteral("[DONE] 爬取完成！累计完整下载视频 %1 个");
+    const QString sync_end = QStringLiteral("[INFO] 本页视频均已下载，同步结束");
+    auto crawl_and_count = [&](int saved) {
+        root_->log_text()->clear();
+        const int before = video_requests();
+        press_start(QStringLiteral("known"));
+        if (!wait_until([&] { return view_has(done_line.arg(saved)); }, CRAWL_WAIT_MS)) return -1;
+        if (!wait_until([&] { return !root_->stop_btn()->isEnabled(); }, CRAWL_WAIT_MS)) return -1;
+        return video_requests() - before;
+    };
+
+    root_->sync_check()->setChecked(true);
+    QVERIFY(crawl_and_count(2) > 0);
+    QVERIFY(std::filesystem::is_regular_file(save_dir("known") / ".kuaishou-dl.sqlite3"));
+    QVERIFY(!view_has(sync_end));
+
+    QCOMPARE(crawl_and_count(0), 0);
+    QVERIFY(view_has(sync_end));
+
+    root_->sync_check()->setChecked(false);
+    QCOMPARE(crawl_and_count(0), 2);  // one size probe per video
+    QVERIFY(!view_has(sync_end));
 }
 
 QTEST_MAIN(WindowControlsTest)
