@@ -58,7 +58,7 @@ stamp "fuzz targets over their seeds"
 FUZZ_SEEDS_ONLY=1 scripts/fuzz.sh
 
 # The Windows program: cross-built with MinGW-w64 and tested under Wine, then its ZIP. About
-# 20 minutes from cold (the libraries for Windows are cached after that: about 10).
+# 22 minutes from cold; the libraries for Windows are cached after that (about 12).
 stamp "Windows build and tests under Wine"
 scripts/test-windows.sh
 
