@@ -38,7 +38,12 @@ int main(int argc, char** argv) {
     if (options.user_id && !options.user_id->empty() && options.no_gui) {
         start_log_file();
         report_data_dir(nullptr);
-        crawl_kuaishou_videos(*options.user_id, options.max_pages, nullptr);
+        CrawlOptions crawl;
+        crawl.user_id = *options.user_id;
+        crawl.max_pages = options.max_pages;
+        crawl.jobs = options.jobs;
+        crawl.retries = options.retries;
+        crawl_kuaishou_videos(crawl);
         return 0;
     }
 

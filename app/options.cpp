@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "config/run_keys.h"
 #include "util/whole_number.h"
 
 namespace {
@@ -12,6 +13,17 @@ namespace {
 void print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
+}
+
+// A whole number from `low` to `high`, as the parser checks it.
+CLI::Validator whole_number_in(long long low, long long high) {
+    return CLI::Validator(
+        [low, high](std::string& value) {
+            const auto n = parse_whole_number(value);
+            if (n && *n >= low && *n <= high) return std::string();
+            return "不是 " + std::to_string(low) + " 到 " + std::to_string(high) + " 之间的整数：" + value;
+        },
+        "");
 }
 
 }  // namespace
@@ -31,6 +43,13 @@ Options parse_command_line_args(int argc, char** argv) {
             ""));
     app.add_flag("-n,--no-gui", options.no_gui, "纯命令行运行，不启动图形界面");
     app.add_flag("-a,--add-path", options.add_path, "自动将程序目录添加到系统PATH");
+    std::string jobs, retries;
+    auto* jobs_opt = app.add_option("-j,--jobs", jobs, "同时下载的视频数（1-8，默认取配置项 concurrent_downloads，否则为1）")
+                         ->type_name("N")
+                         ->check(whole_number_in(1, MAX_CONCURRENT_DOWNLOADS));
+    auto* retries_opt = app.add_option("--retries", retries, "可恢复的失败最多重试次数（0-100，默认取配置项 retries，否则为0）")
+                            ->type_name("N")
+                            ->check(whole_number_in(0, MAX_RETRIES));
 
     try {
         app.parse(argc, argv);
@@ -44,5 +63,7 @@ Options parse_command_line_args(int argc, char** argv) {
     }
     if (user_opt->count() > 0) options.user_id = user_id;
     options.max_pages = parse_whole_number(max_pages).value_or(0);
+    if (jobs_opt->count() > 0) options.jobs = static_cast<int>(*parse_whole_number(jobs));
+    if (retries_opt->count() > 0) options.retries = static_cast<int>(*parse_whole_number(retries));
     return options;
 }

@@ -8,6 +8,8 @@ struct Options {
     long long max_pages = 0;             // 0 or less: no page limit
     bool no_gui = false;
     bool add_path = false;
+    std::optional<int> jobs;     // --jobs: videos at once (1 to 8); absent: the configuration's
+    std::optional<int> retries;  // --retries: further attempts (0 to 100); absent: the configuration's
 };
 
 // Reads the command line. Help output ends the program with status 0; an option error

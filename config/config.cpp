@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "system/data_dir.h"
+#include "config/run_keys.h"
 #include "config/template.h"
 #include "config/yaml_tree.h"
 #include "util/files.h"
@@ -39,7 +40,8 @@ void fill(Config& parent, const std::string& key, const std::string& where, std:
     parent[target_key] = std::get<std::string>(std::move(filled));
 }
 
-Config parse(std::string_view user_id) {
+// config.yaml as a tree of plain data, before any template is filled.
+Config parse_file() {
     std::string text = read_file(data_dir() / "config.yaml");
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     if (!is_valid_utf8(text)) throw LoadFailure{"config.yaml 不是有效的UTF-8文本"};
@@ -47,12 +49,18 @@ Config parse(std::string_view user_id) {
     if (auto* err = std::get_if<YamlError>(&parsed)) throw LoadFailure{err->text};
     Config config = std::get<Config>(std::move(parsed));
     if (!config.is_object()) throw LoadFailure{"config.yaml 的顶层必须是映射（键: 值）"};
+    return config;
+}
+
+Config parse(std::string_view user_id) {
+    Config config = parse_file();
     if (!config.contains("headers")) throw LoadFailure{"缺少配置项 headers"};
     Config& headers = config["headers"];
     if (!headers.is_object()) throw LoadFailure{"配置项 headers 必须是映射"};
     fill(headers, "Referer", "headers.Referer", user_id, "Referer");
     fill(headers, "profile_referer", "headers.profile_referer", user_id, "profile_referer");
     fill(config, "save_dir_prefix", "save_dir_prefix", user_id, "save_dir");
+    if (auto err = check_run_keys(config)) throw LoadFailure{*err};
     return config;
 }
 
@@ -76,4 +84,14 @@ LoadResult load_config(std::string_view user_id) {
 std::shared_ptr<const Config> config_in_force() {
     std::lock_guard lock(CONFIG_MUTEX);
     return CONFIG;
+}
+
+std::optional<Config> read_config_as_written() {
+    try {
+        return parse_file();
+    } catch (const LoadFailure&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }

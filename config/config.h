@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,3 +28,8 @@ struct LoadResult {
 // CONFIG, the configuration in force: null until the first successful load. It is replaced
 // whole; a reader keeps the copy it took valid for as long as it holds it.
 std::shared_ptr<const Config> config_in_force();
+
+// config.yaml as written, without filling any template and without touching the
+// configuration in force: for settings that are read before any crawl (a window's initial
+// choices). nullopt when the file is missing, unreadable, not YAML or not a mapping.
+[[nodiscard]] std::optional<Config> read_config_as_written();

@@ -10,6 +10,7 @@
 
 #include "system/data_dir.h"
 #include "system/program_dir.h"
+#include "config/run_keys.h"
 #include "config/yaml_tree.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"
@@ -97,6 +98,14 @@ TEST_F(LoadConfig, FailuresKeepTheConfigurationInForce) {
         {"a: !custom x\n", "!custom"},
         {"a: \xff\xfe\n", "UTF-8"},
         {"a: &x [*x]\n", "锚点"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nconcurrent_downloads: 0\n", "concurrent_downloads"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nconcurrent_downloads: 9\n", "1 到 8"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nconcurrent_downloads: 2.5\n", "concurrent_downloads"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nconcurrent_downloads: '4'\n", "concurrent_downloads"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nconcurrent_downloads: true\n", "concurrent_downloads"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nretries: -1\n", "0 到 100"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nretries: 101\n", "retries"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nretries: 99999999999999999999\n", "retries"},
     };
     for (const auto& [text, needle] : cases) {
         write(text);
@@ -109,6 +118,52 @@ TEST_F(LoadConfig, FailuresKeepTheConfigurationInForce) {
             << r.message;
         EXPECT_EQ(config_in_force(), before) << text;
     }
+}
+
+TEST_F(LoadConfig, RunKeysAreOptionalWholeNumbersInRange) {
+    const std::string head = "headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\n";
+    const struct {
+        std::string extra;
+        int concurrent_downloads, retries;
+    } cases[] = {
+        {"", 1, 0},
+        {"concurrent_downloads: null\nretries: null\n", 1, 0},
+        {"concurrent_downloads: 1\nretries: 0\n", 1, 0},
+        {"concurrent_downloads: 8\nretries: 100\n", 8, 100},
+        {"concurrent_downloads: 0x4\nretries: 3\n", 4, 3},
+    };
+    for (const auto& c : cases) {
+        write(head + c.extra);
+        const LoadResult r = load_config("u");
+        ASSERT_TRUE(r.ok) << c.extra << r.message;
+        EXPECT_EQ(concurrent_downloads_of(*r.config), c.concurrent_downloads) << c.extra;
+        EXPECT_EQ(retries_of(*r.config), c.retries) << c.extra;
+    }
+}
+
+// Read before any crawl, for settings that need no user id: nothing is filled in, nothing
+// replaces the configuration in force, and a file that cannot be read gives nothing.
+TEST_F(LoadConfig, AsWrittenFillsNothingAndChangesNothing) {
+    write(VALID);
+    ASSERT_TRUE(load_config("first").ok);
+    const auto before = config_in_force();
+
+    write("save_dir_prefix: v/{nope}\nsync: true\nheaders: {Referer: 'r/{user_id}'}\n");
+    const auto as_written = read_config_as_written();
+    ASSERT_TRUE(as_written.has_value());
+    EXPECT_EQ((*as_written)["save_dir_prefix"], "v/{nope}");
+    EXPECT_EQ((*as_written)["headers"]["Referer"], "r/{user_id}");
+    EXPECT_FALSE(as_written->contains("save_dir"));
+    EXPECT_EQ((*as_written)["sync"], true);
+    EXPECT_EQ(config_in_force(), before);
+
+    for (const std::string text : {"", "- a\n", "a: [b\n", "a: \xff\n", "a: &x [*x]\n"}) {
+        write(text);
+        EXPECT_FALSE(read_config_as_written().has_value()) << text;
+    }
+    std::filesystem::remove(dir.path() / "config.yaml");
+    EXPECT_FALSE(read_config_as_written().has_value());
+    EXPECT_EQ(config_in_force(), before);
 }
 
 TEST_F(LoadConfig, MissingFileNamesTheFile) {

@@ -5,6 +5,9 @@
 #include "config/config.h"
 #include "crawl/feed_item.h"
 #include "crawl/feed_json.h"
+#include "crawl/page_workers.h"
+#include "crawl/retry.h"
+#include "crawl/observer.h"
 #include "crawl/session.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
@@ -29,7 +32,7 @@ T value_or_fail(const std::variant<T, http::Failure>& v) {
     return std::get<T>(v);
 }
 
-Json request_page(const CrawlSession& session, http::Client& client, const Json& pcursor) {
+Json request_page(const CrawlSession& session, http::Client& client, const Json& pcursor, long long page_num) {
     const auto settings = session.settings();
     http::Request request;
     request.method = http::Method::Post;
@@ -41,14 +44,22 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
     request.decode_content = true;
     request.stop = session.options.stop;
 
-    auto fetched = client.fetch(request, MAX_FEED_BODY);
-    if (auto* f = std::get_if<http::Failure>(&fetched)) {
-        if (f->kind == http::FailureKind::Stopped) throw CrawlStopped{};
-        throw PageFailure{f->text};
-    }
-    const http::Response& response = std::get<http::Response>(fetched);
-    if (response.head.status >= 400 && response.head.status <= 599)
-        throw PageFailure{"HTTP状态码 " + std::to_string(response.head.status)};
+    http::Response response;
+    const auto failure = with_retries(session, request.url, "第 " + std::to_string(page_num) + " 页请求失败", "",
+                                      [&]() -> std::optional<http::Failure> {
+        auto fetched = client.fetch(request, MAX_FEED_BODY);
+        if (auto* f = std::get_if<http::Failure>(&fetched)) return *f;
+        response = std::get<http::Response>(std::move(fetched));
+        const long status = response.head.status;
+        if (status >= 400 && status <= 599) {
+            const auto retry_after = response.head.values("Retry-After");
+            return http::Failure{"HTTP状态码 " + std::to_string(status), http::FailureKind::Other, status,
+                                 retry_after.empty() ? std::string() : retry_after.back()};
+        }
+        return std::nullopt;
+    });
+    if (failure && failure->kind == http::FailureKind::Stopped) throw CrawlStopped{};
+    if (failure) throw PageFailure{failure->text};
     const auto content_type = response.head.values("Content-Type");
     auto parsed = parse_feed_body(response.body, content_type.empty() ? "" : content_type.back());
     if (auto* f = std::get_if<ParseFailure>(&parsed)) throw PageFailure{f->text};
@@ -73,7 +84,8 @@ bool prepare_save_dir(const CrawlSession& session) {
 
 // Walks the feed page by page until one of the five ends (or a stop); returns the number of
 // videos downloaded complete.
-long long walk_pages(const CrawlSession& session, http::Client& client) {
+long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<http::Client>>& clients) {
+    http::Client& client = *clients.front();  // the feed's, and the only one with one video at a time
     LogView* view = session.view();
     const long long max_pages = session.options.max_pages;
     Json pcursor = "";
@@ -82,7 +94,7 @@ long long walk_pages(const CrawlSession& session, http::Client& client) {
     for (long long page_num = 1;; ++page_num) {
         try {
             log_info("\n===== 第 " + std::to_string(page_num) + " 页请求 ===== pcursor=" + cursor_text(pcursor), view);
-            const Json response = request_page(session, client, pcursor);
+            const Json response = request_page(session, client, pcursor, page_num);
 
             if (!result_is_one(response)) {
                 log_info("[ERR] 接口返回异常：" + render_response(response), view);
@@ -94,7 +106,12 @@ long long walk_pages(const CrawlSession& session, http::Client& client) {
             }
             const Json& feeds = response["feeds"];
             if (!feeds.is_array()) throw PageFailure{"feeds 不是数组"};
-            for (std::size_t position = 0; position < feeds.size(); ++position) {
+            if (clients.size() > 1) {
+                const PageWork work = handle_page_at_once(session, clients, feeds, page_num);
+                total_video += work.counted;
+                if (work.stopped) throw CrawlStopped{};
+            }
+            for (std::size_t position = 0; clients.size() == 1 && position < feeds.size(); ++position) {
                 if (session.stop_requested()) throw CrawlStopped{};
                 try {
                     switch (handle_feed_item(session, client, feeds[position], page_num, position)) {
@@ -144,11 +161,14 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
 
     const CrawlSession session(options, loaded.config);
     if (!prepare_save_dir(session)) return;
+    if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
 
-    http::Client client;
+    // One client per worker; with one video at a time, the crawl's own thread is the worker.
+    std::vector<std::unique_ptr<http::Client>> clients;
+    for (int k = 0; k < session.jobs; ++k) clients.push_back(std::make_unique<http::Client>());
     long long total_video = 0;
     try {
-        total_video = walk_pages(session, client);
+        total_video = walk_pages(session, clients);
     } catch (const CrawlStopped& stopped) {
         log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(stopped.total_video) + " 个，保存路径：" +
                      session.save_dir,
@@ -160,5 +180,9 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
 }
 
 void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
-    crawl_kuaishou_videos(CrawlOptions{user_id, max_pages, text_widget, {}});
+    CrawlOptions options;
+    options.user_id = user_id;
+    options.max_pages = max_pages;
+    options.text_widget = text_widget;
+    crawl_kuaishou_videos(options);
 }

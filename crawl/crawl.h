@@ -13,5 +13,7 @@ void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogV
 
 // The same with everything a caller can ask of a crawl. A stop request ends it at its next
 // safe point (between two pieces of a video, between two elements, during the pause between
-// pages) with one line that names the videos completed so far, and no done line.
+// pages or a wait before a retry) with one line that names the videos completed so far, and
+// no done line. With more than one job, the elements of each page are handled by that many
+// workers, and the next page is asked for once they are all done.
 void crawl_kuaishou_videos(const CrawlOptions& options);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "crawl/observer.h"
 #include "crawl/session.h"
 #include "runlog/clock.h"
 #include "runlog/log_view.h"
@@ -49,13 +50,14 @@ std::optional<std::string> validator_of(const http::ResponseHead& head) {
 
 struct Download {
     Download(http::Client& c, const CrawlSession& s, const std::string& url, const std::filesystem::path& path)
-        : client(c), session(s), video_url(url), save_path(path), view(s.view()) {}
+        : client(c), session(s), video_url(url), save_path(path), view(s.view()), board(s.progress_board()) {}
 
     http::Client& client;
     const CrawlSession& session;
     const std::string& video_url;
     const std::filesystem::path& save_path;
     LogView* view;
+    ProgressBoard* board;  // several at once: the console shows their sum, not this line
     std::string file_name;
     std::uint64_t downloaded_size = 0;
     std::uint64_t total_size = 0;
@@ -67,6 +69,7 @@ struct Download {
     bool already_complete = false;
     bool restarted = false;           // the file was started again from empty once already
     const std::uint64_t progress_id = NEXT_PROGRESS_ID++;
+    DownloadReport report{session.observer()};
 
     // One request of this download; a capped or refused answer may need another.
     struct Round {
@@ -79,7 +82,8 @@ struct Download {
         long status = 0;
     } round;
 
-    void show_progress() {
+    void show_progress(std::uint64_t arrived) {
+        if (board && !view) return board->update(progress_id, downloaded_size, total_size, arrived);
         std::string line = log_stamp() + " " + progress_text(downloaded_size, total_size);
         if (view) {
             view->show_progress(progress_id, std::move(line));
@@ -97,10 +101,11 @@ struct Download {
             write_failed = true;
             return "写入文件失败：" + errno_text(errno);
         }
-        downloaded_size += piece.size();
-        round.bytes += piece.size();
+        const std::uint64_t arrived = piece.size();
+        downloaded_size += arrived;
+        round.bytes += arrived;
         piece.clear();
-        show_progress();
+        show_progress(arrived);
         return std::nullopt;
     }
 
@@ -173,11 +178,13 @@ struct Download {
         if (const auto validator = validator_of(head)) write_file_note(save_path, VALIDATOR_NOTE, *validator);
         else remove_file_note(save_path, VALIDATOR_NOTE);
         piece.reserve(PIECE_SIZE);
+        report.start(downloaded_size, total_size);
         return std::nullopt;
     }
 
     std::optional<std::string> on_body(std::string_view bytes) {
         if (already_complete || round.restart) return std::nullopt;  // a 416's own little body
+        report.received(bytes.size());
         while (!bytes.empty()) {
             const size_t take = std::min(bytes.size(), PIECE_SIZE - piece.size());
             piece.append(bytes.substr(0, take));
@@ -189,6 +196,7 @@ struct Download {
     }
 
     void end_console_line() {
+        if (board) board->finish(progress_id);
         if (console_line_open) write_console("\n");
         console_line_open = false;
     }
@@ -232,7 +240,7 @@ struct Download {
         return round.status == 206 && round.complete_length && downloaded_size < *round.complete_length && round.bytes > 0;
     }
 
-    DownloadOutcome run(bool size_unknown) {
+    DownloadOutcome run(bool size_unknown, const WillRetry& will_retry) {
         file_name = path_to_utf8(save_path.filename());
         const auto settings = session.settings();
         const auto* user_agent = std::get_if<std::vector<http::Header>>(&settings->user_agent);
@@ -265,6 +273,10 @@ struct Download {
                 log_info("[WARN] 下载已停止，下次可继续下载：" + path_to_utf8(save_path), view);
                 return DownloadOutcome::Stopped;
             }
+            if (failure && will_retry && will_retry(*failure)) {
+                end_console_line();
+                return DownloadOutcome::Failed;
+            }
             if (failure) return fail(failure->text);
             if (already_complete) {
                 log_info("[OK] 已完整下载，跳过：" + file_name, view);
@@ -283,8 +295,12 @@ struct Download {
             continued = true;
         }
 
-        write_console("\n");
-        console_line_open = false;
+        if (board) {
+            board->finish(progress_id);  // no line of its own to end
+        } else {
+            write_console("\n");
+            console_line_open = false;
+        }
         // A partial answer that names the video's size is the truth about it: short of it is
         // never complete, whatever the other headers said.
         const bool short_of_video = round.complete_length && downloaded_size < *round.complete_length;
@@ -308,7 +324,8 @@ std::string progress_text(std::uint64_t downloaded_size, std::uint64_t total_siz
 }
 
 DownloadOutcome download_video(http::Client& client, const CrawlSession& session, const std::string& video_url,
-                               const std::filesystem::path& save_path, bool size_unknown) {
+                               const std::filesystem::path& save_path, bool size_unknown,
+                               const WillRetry& will_retry) {
     Download d{client, session, video_url, save_path};
-    return d.run(size_unknown);
+    return d.run(size_unknown, will_retry);
 }

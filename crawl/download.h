@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "http/http.h"
@@ -28,8 +29,13 @@ enum class DownloadOutcome {
 // a ranged request with the whole file (200) restarts the file from empty; a partial answer
 // (206) that does not start exactly at the file's end, a web page instead of a video, or any
 // other answer to a ranged request, leaves it unchanged.
+//
+// `will_retry`, when given, is asked about a failed transfer: true means the caller tries
+// again, and logs its own line instead of this attempt's failure line.
+using WillRetry = std::function<bool(const http::Failure&)>;
 DownloadOutcome download_video(http::Client& client, const CrawlSession& session, const std::string& video_url,
-                               const std::filesystem::path& save_path, bool size_unknown = false);
+                               const std::filesystem::path& save_path, bool size_unknown = false,
+                               const WillRetry& will_retry = {});
 
 // "[PROG] 进度：{percent}% ({done}MB/{total}MB)"
 std::string progress_text(std::uint64_t downloaded_size, std::uint64_t total_size);

@@ -5,6 +5,8 @@
 #include "crawl/download.h"
 #include "crawl/file_claim.h"
 #include "crawl/file_name.h"
+#include "crawl/observer.h"
+#include "crawl/retry.h"
 #include "crawl/session.h"
 #include "crawl/title.h"
 #include "runlog/runlog.h"
@@ -34,15 +36,18 @@ std::optional<std::uint64_t> probe_size(const CrawlSession& session, http::Clien
     request.stop = session.options.stop;
     std::optional<std::uint64_t> size;
     std::optional<std::string> length_error;
-    auto failure = client.stream(
-        request,
-        [&](const http::ResponseHead& head) -> std::optional<std::string> {
-            auto length = http::content_length(head);
-            if (auto* f = std::get_if<http::Failure>(&length)) length_error = f->text;
-            else if (head.status >= 200 && head.status <= 299) size = std::get<std::optional<std::uint64_t>>(length);
-            return std::nullopt;
-        },
-        [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    // The probe looks at no status, so only a network failure is tried again.
+    auto failure = with_retries(session, video_url, "文件大小探测失败", "：" + video_url, [&] {
+        return client.stream(
+            request,
+            [&](const http::ResponseHead& head) -> std::optional<std::string> {
+                auto length = http::content_length(head);
+                if (auto* f = std::get_if<http::Failure>(&length)) length_error = f->text;
+                else if (head.status >= 200 && head.status <= 299) size = std::get<std::optional<std::uint64_t>>(length);
+                return std::nullopt;
+            },
+            [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+    });
     if (failure && failure->kind == http::FailureKind::Stopped) throw ProbeStopped{};
     if (failure) throw ItemFailure{"文件大小探测失败：" + failure->text};
     if (length_error) throw ItemFailure{"文件大小探测失败：" + *length_error};
@@ -124,7 +129,10 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
 
 ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
                              std::size_t position) {
-    const ItemPlan plan = plan_feed_item(item, page_num, position);
+    return handle_planned_item(session, client, plan_feed_item(item, page_num, position));
+}
+
+ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& client, const ItemPlan& plan) {
     if (plan.action == ItemPlan::Action::NoAddress) {
         log_info("[WARN] 无视频链接，跳过：" + plan.video_title, session.view());
         return ItemOutcome::NotCounted;
@@ -159,8 +167,10 @@ ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, 
         }
         size_unknown = !total_size;
     }
-    switch (download_video(client, session, plan.video_url, save_path, size_unknown)) {
-        case DownloadOutcome::Complete: return ItemOutcome::Counted;
+    switch (download_with_retries(client, session, plan.video_url, save_path, size_unknown)) {
+        case DownloadOutcome::Complete:
+            if (CrawlObserver* observer = session.observer()) observer->video_saved();
+            return ItemOutcome::Counted;
         case DownloadOutcome::Stopped: return ItemOutcome::Stopped;
         default: return ItemOutcome::NotCounted;
     }

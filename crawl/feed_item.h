@@ -42,3 +42,7 @@ enum class ItemOutcome {
 // otherwise downloads or resumes it. Throws ItemFailure.
 ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
                              std::size_t position);
+
+// The same for an element already planned: the entry point of one element, start to finish,
+// whichever worker runs it. Throws ItemFailure.
+ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& client, const ItemPlan& plan);

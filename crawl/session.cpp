@@ -1,8 +1,10 @@
 #include "crawl/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 
+#include "config/run_keys.h"
 #include "crawl/config_values.h"
 #include "util/files.h"
 
@@ -31,7 +33,9 @@ CrawlSession::CrawlSession(CrawlOptions opts, std::shared_ptr<const Config> own)
     : options(std::move(opts)),
       own_config(std::move(own)),
       save_dir((*own_config)["save_dir"].get<std::string>()),
-      save_path(path_from_utf8(save_dir)) {}
+      save_path(path_from_utf8(save_dir)),
+      jobs(std::clamp(options.jobs.value_or(concurrent_downloads_of(*own_config)), 1, MAX_CONCURRENT_DOWNLOADS)),
+      retries(std::clamp(options.retries.value_or(retries_of(*own_config)), 0, MAX_RETRIES)) {}
 
 std::shared_ptr<const RequestSettings> CrawlSession::settings() const {
     auto in_force = config_in_force();

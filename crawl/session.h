@@ -3,14 +3,17 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "config/config.h"
+#include "crawl/progress_board.h"
 #include "http/http.h"
 
+class CrawlObserver;
 class LogView;
 
 // What the caller asks of one crawl.
@@ -19,6 +22,10 @@ struct CrawlOptions {
     long long max_pages = 0;         // greater than 0: a page limit
     LogView* text_widget = nullptr;  // the window's log view, or none
     std::stop_token stop;            // a stop request ends the crawl at its next safe point
+    std::optional<int> jobs{};       // videos at once, 1 to 8; unset: concurrent_downloads, else 1
+    std::optional<int> retries{};    // tries again per request, 0 to 100; unset: retries, else 0
+    std::optional<bool> sync{};      // only new videos; unset: the configuration's `sync`
+    CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
 };
 
 // The values a request takes from one loaded configuration, read and checked once per load
@@ -48,15 +55,21 @@ struct CrawlSession {
     [[nodiscard]] bool pause(double seconds) const;
     bool stop_requested() const { return options.stop.stop_requested(); }
     LogView* view() const { return options.text_widget; }
+    // The console's summary line while several videos download at once; null with one.
+    ProgressBoard* progress_board() const { return jobs > 1 ? &board_ : nullptr; }
+    CrawlObserver* observer() const { return options.observer; }
 
     const CrawlOptions options;
     const std::shared_ptr<const Config> own_config;  // the configuration this crawl's load produced
     const std::string save_dir;                      // as the configuration names it
     const std::filesystem::path save_path;
+    const int jobs;     // elements of a page handled at once
+    const int retries;  // further attempts of a request that failed for a reason that may pass
 
 private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const RequestSettings> settings_;
+    mutable ProgressBoard board_;
 };
 
 // The settings of `config` as requests send them; `own_config` supplies the two headers

@@ -1,5 +1,7 @@
 #include "gui/main_window.h"
 
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
@@ -7,12 +9,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
 
+#include "gui/crawl_choices.h"
+#include "gui/crawl_registry.h"
 #include "gui/log_view_widget.h"
 #include "gui/start_button.h"
+#include "gui/transfer_status_bar.h"
+#include "util/files.h"
 
 namespace {
 
@@ -23,6 +31,7 @@ constexpr int CELL_SPACING = 5;
 constexpr int BUTTON_SPACING_X = 10;
 constexpr int BUTTON_SPACING_Y = 5;
 constexpr int LOG_SPACING = 10;
+constexpr int CHOICE_SPACING = 20;
 constexpr int USER_ID_CHARS = 30;
 constexpr int MAX_PAGES_CHARS = 10;
 
@@ -56,11 +65,18 @@ QLayout* cell(QWidget* widget, int x, int y, Qt::Alignment alignment) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : input_frame_(new QFrame),
+    : registry_(std::make_unique<CrawlRegistry>([this] { crawls_changed(); })),
+      input_frame_(new QFrame),
       user_id_entry_(new CharEntry(USER_ID_CHARS)),
       max_pages_entry_(new CharEntry(MAX_PAGES_CHARS)),
       start_btn_(new QPushButton(QStringLiteral("开始下载"))),
-      log_text_(new LogViewWidget) {
+      stop_btn_(new QPushButton(QStringLiteral("停止"))),
+      choices_frame_(new QFrame),
+      sync_check_(new QCheckBox(QStringLiteral("只下载新视频"))),
+      jobs_box_(new QSpinBox),
+      open_dir_btn_(new QPushButton(QStringLiteral("打开保存目录"))),
+      log_text_(new LogViewWidget),
+      status_bar_(new TransferStatusBar(tally_, [this] { return registry_->running(); })) {
     setWindowTitle(QStringLiteral("快手视频下载工具（Pelmo）"));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
 
@@ -73,9 +89,29 @@ MainWindow::MainWindow()
     grid->addLayout(cell(new QLabel(QStringLiteral("最大页数（留空=全部）：")), CELL_SPACING, CELL_SPACING, left), 0, 2);
     grid->addLayout(cell(max_pages_entry_, CELL_SPACING, CELL_SPACING, left), 0, 3);
     grid->addLayout(cell(start_btn_, BUTTON_SPACING_X, BUTTON_SPACING_Y, Qt::AlignCenter), 0, 4);
+    grid->addLayout(cell(stop_btn_, BUTTON_SPACING_X, BUTTON_SPACING_Y, Qt::AlignCenter), 0, 5);
     // The row keeps its natural width at the left edge; extra width goes to this filler.
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 5);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 6);
     input_frame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    // The choices for the next press, lined up under the row's first label.
+    const CrawlChoices choices = initial_crawl_choices();
+    sync_check_->setChecked(choices.sync);
+    jobs_box_->setRange(MIN_JOBS, MAX_JOBS);
+    jobs_box_->setValue(choices.jobs);
+    auto* jobs_label = new QLabel(QStringLiteral("同时下载："));
+    jobs_label->setBuddy(jobs_box_);
+    auto* choices_row = new QHBoxLayout(choices_frame_);
+    choices_row->setContentsMargins(FRAME_MARGIN + CELL_SPACING, 0, FRAME_MARGIN, 0);
+    choices_row->setSpacing(0);
+    choices_row->addWidget(sync_check_);
+    choices_row->addSpacing(CHOICE_SPACING);
+    choices_row->addWidget(jobs_label);
+    choices_row->addWidget(jobs_box_);
+    choices_row->addSpacing(CHOICE_SPACING);
+    choices_row->addWidget(open_dir_btn_);
+    choices_row->addStretch(1);
+    choices_frame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* log_area = new QVBoxLayout;
     log_area->setContentsMargins(LOG_SPACING, LOG_SPACING, LOG_SPACING, LOG_SPACING);
@@ -85,10 +121,65 @@ MainWindow::MainWindow()
     root_layout->setContentsMargins(0, 0, 0, 0);
     root_layout->setSpacing(0);
     root_layout->addWidget(input_frame_);
+    root_layout->addWidget(choices_frame_);
     root_layout->addLayout(log_area, 1);
+    root_layout->addWidget(status_bar_);
 
+    // Tab follows the row, then the choices; the log view comes last.
+    setTabOrder(user_id_entry_, max_pages_entry_);
+    setTabOrder(max_pages_entry_, start_btn_);
+    setTabOrder(start_btn_, stop_btn_);
+    setTabOrder(stop_btn_, sync_check_);
+    setTabOrder(sync_check_, jobs_box_);
+    setTabOrder(jobs_box_, open_dir_btn_);
+    setTabOrder(open_dir_btn_, log_text_);
     user_id_entry_->setFocus();
 
-    connect(start_btn_, &QPushButton::clicked, this,
-            [this] { start_download_btn_click(*user_id_entry_, *max_pages_entry_, log_text_); });
+    stop_btn_->setEnabled(false);
+    open_dir_btn_->setEnabled(false);
+
+    connect(start_btn_, &QPushButton::clicked, this, [this] { start_download_btn_click(); });
+    connect(user_id_entry_, &QLineEdit::returnPressed, start_btn_, &QPushButton::click);
+    connect(max_pages_entry_, &QLineEdit::returnPressed, start_btn_, &QPushButton::click);
+    connect(stop_btn_, &QPushButton::clicked, this, [this] { registry_->stop_all(); });
+    connect(open_dir_btn_, &QPushButton::clicked, this, [this] { open_save_dir(); });
+}
+
+MainWindow::~MainWindow() {
+    // Crawls still running (only when the program goes on without its window) stop first,
+    // while the view and the tally they report to still stand.
+    registry_.reset();
+}
+
+void MainWindow::start_download_btn_click() {
+    start_download(*user_id_entry_, *max_pages_entry_, *sync_check_, *jobs_box_, log_text_,
+                   [this](CrawlOptions options) { start_crawl(std::move(options)); });
+}
+
+void MainWindow::start_crawl(CrawlOptions options) {
+    const int number = ++crawls_started_;
+    auto observer = std::make_unique<TallyObserver>(
+        tally_, this, [this, number](std::filesystem::path path) { save_dir_ready(number, path); });
+    registry_->start(std::move(options), std::move(observer));
+}
+
+// The button opens the folder of the most recently started crawl that has one.
+void MainWindow::save_dir_ready(int crawl_number, const std::filesystem::path& save_path) {
+    if (crawl_number < save_dir_crawl_) return;
+    save_dir_crawl_ = crawl_number;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(save_path, ec);
+    save_dir_ = ec ? save_path : absolute;
+    open_dir_btn_->setEnabled(true);
+    open_dir_btn_->setToolTip(QString::fromStdString(path_to_utf8(save_dir_)));
+}
+
+void MainWindow::open_save_dir() const {
+    if (save_dir_.empty()) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_to_utf8(save_dir_))));
+}
+
+void MainWindow::crawls_changed() {
+    stop_btn_->setEnabled(registry_->running() > 0);
+    status_bar_->refresh();
 }

@@ -1,18 +1,25 @@
-// The main window as the user sees it: its texts, the placement of the input row and the log
-// view, how the layout takes a change of window size, and the button's wiring.
+// The main window as the user sees it: its texts, the placement of the input row, the crawl
+// choices, the log view and the status bar, how the layout takes a change of window size, the
+// keyboard, and the button's wiring.
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
+#include "gui/transfer_status_bar.h"
 #include "runlog/runlog.h"
+#include "system/program_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -47,6 +54,10 @@ private slots:
     void entries_are_30_and_10_characters_wide();
     void log_view_font();
     void button_reports_empty_id_in_the_view();
+    void enter_in_either_entry_presses_start();
+    void tab_follows_the_row();
+    void choices_start_from_config_data();
+    void choices_start_from_config();
 
 private:
     TempDir program_dir_;
@@ -54,7 +65,10 @@ private:
 };
 
 void MainWindowTest::initTestCase() {
-    // The button's own messages are logged, so the run log needs a home away from the tree.
+    // The button's own messages are logged, so the run log needs a home away from the tree;
+    // config.yaml, which the window reads for its choices, is looked for there too (and is
+    // absent unless a test writes one).
+    set_program_dir(program_dir_.path());
     init_log_file(program_dir_.path());
     start_log_file();
 }
@@ -83,16 +97,37 @@ void MainWindowTest::texts_and_initial_state() {
     QCOMPARE(row_widget(*root_, 3), root_->max_pages_entry());
     QCOMPARE(row_widget(*root_, 4), root_->start_btn());
     QCOMPARE(root_->start_btn()->text(), QStringLiteral("开始下载"));
+    QCOMPARE(row_widget(*root_, 5), root_->stop_btn());
+    QCOMPARE(root_->stop_btn()->text(), QStringLiteral("停止"));
+    QCOMPARE(root_->sync_check()->text(), QStringLiteral("只下载新视频"));
+    QCOMPARE(root_->open_dir_btn()->text(), QStringLiteral("打开保存目录"));
+    auto* jobs_label = qobject_cast<QLabel*>(root_->jobs_box()->parentWidget()->findChildren<QLabel*>().value(0));
+    QVERIFY(jobs_label);
+    QCOMPARE(jobs_label->text(), QStringLiteral("同时下载："));
+    QCOMPARE(jobs_label->buddy(), root_->jobs_box());
 
     QCOMPARE(root_->user_id_entry()->text(), QString());
     QCOMPARE(root_->max_pages_entry()->text(), QString());
     QCOMPARE(root_->log_text()->toPlainText(), QString());
     QVERIFY(root_->log_text()->isReadOnly());
     QCOMPARE(root_->log_text()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // Nothing runs and no folder is known yet; without config.yaml the choices are the
+    // defaults.
+    QVERIFY(root_->start_btn()->isEnabled());
+    QVERIFY(!root_->stop_btn()->isEnabled());
+    QVERIFY(!root_->open_dir_btn()->isEnabled());
+    QVERIFY(!root_->sync_check()->isChecked());
+    QCOMPARE(root_->jobs_box()->value(), 1);
+    QCOMPARE(root_->jobs_box()->minimum(), 1);
+    QCOMPARE(root_->jobs_box()->maximum(), 8);
+    QCOMPARE(root_->status_bar()->crawls_label()->text(), QStringLiteral("正在爬取：0 个"));
+    QCOMPARE(root_->status_bar()->saved_label()->text(), QStringLiteral("已保存视频：0 个"));
+    QCOMPARE(root_->status_bar()->progress_bar()->value(), 0);
 }
 
 // 10 px inside the frame, 5 px around each of the first four cells (so 10 px between two
-// of them), 10 px left and right of the button, everything from the left edge.
+// of them), 10 px left and right of each button, everything from the left edge.
 void MainWindowTest::input_row_spacing() {
     const QRect frame = in_root(*root_, root_->input_frame());
     QCOMPARE(frame.topLeft(), QPoint(0, 0));
@@ -100,12 +135,12 @@ void MainWindowTest::input_row_spacing() {
 
     QRect previous;
     int tallest = 0;
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < 6; ++column) {
         QWidget* widget = row_widget(*root_, column);
         QVERIFY(widget);
         const QRect r = in_root(*root_, widget);
         const int gap = column == 0 ? r.left() : r.left() - previous.right() - 1;
-        const int want = column == 0 ? 10 + 5 : column == 4 ? 5 + 10 : 5 + 5;
+        const int want = column == 0 ? 10 + 5 : column == 4 ? 5 + 10 : column == 5 ? 10 + 10 : 5 + 5;
         QCOMPARE(gap, want);
         QCOMPARE(r.size(), widget->sizeHint());
         tallest = qMax(tallest, r.height());
@@ -113,35 +148,60 @@ void MainWindowTest::input_row_spacing() {
     }
     // The row's height is the tallest cell: its widget and 5 px above and below.
     QCOMPARE(frame.height(), 10 + 5 + tallest + 5 + 10);
-    // The button sits in the middle of its cell.
-    const QRect button = in_root(*root_, root_->start_btn());
-    QCOMPARE(button.center().y(), frame.center().y());
+    // The buttons sit in the middle of their cells.
+    for (const QPushButton* b : {root_->start_btn(), root_->stop_btn()})
+        QCOMPARE(in_root(*root_, b).center().y(), frame.center().y());
 }
 
+// The choices sit between the input row and the log view, the status bar along the bottom;
+// the log view keeps its 10 px on every side and fills what is left.
 void MainWindowTest::log_view_fills_the_rest() {
     const QRect frame = in_root(*root_, root_->input_frame());
+    const QRect choices = in_root(*root_, root_->choices_frame());
     const QRect log = in_root(*root_, root_->log_text());
+    const QRect status = in_root(*root_, root_->status_bar());
+    QCOMPARE(choices.top(), frame.bottom() + 1);
+    QCOMPARE(choices.width(), root_->width());
+    // The choices line up under the row's first label.
+    QCOMPARE(in_root(*root_, root_->sync_check()).left(), 10 + 5);
+    QVERIFY(choices.contains(in_root(*root_, root_->jobs_box())));
+    QVERIFY(choices.contains(in_root(*root_, root_->open_dir_btn())));
+    QVERIFY(in_root(*root_, root_->jobs_box()).left() > in_root(*root_, root_->sync_check()).right());
+    QVERIFY(in_root(*root_, root_->open_dir_btn()).left() > in_root(*root_, root_->jobs_box()).right());
+
     QCOMPARE(log.left(), 10);
-    QCOMPARE(log.top(), frame.bottom() + 1 + 10);
+    QCOMPARE(log.top(), choices.bottom() + 1 + 10);
     QCOMPARE(root_->width() - 1 - log.right(), 10);
-    QCOMPARE(root_->height() - 1 - log.bottom(), 10);
+    QCOMPARE(status.top() - 1 - log.bottom(), 10);
+    QCOMPARE(status.left(), 0);
+    QCOMPARE(status.width(), root_->width());
+    QCOMPARE(status.bottom(), root_->height() - 1);
+    QVERIFY(status.contains(in_root(*root_, root_->status_bar()->progress_bar())));
 }
 
 void MainWindowTest::extra_size_goes_to_the_log_view() {
     const QRect frame = in_root(*root_, root_->input_frame());
     const QRect log = in_root(*root_, root_->log_text());
     const QRect button = in_root(*root_, root_->start_btn());
+    const QRect choices = in_root(*root_, root_->choices_frame());
+    const int status_height = root_->status_bar()->height();
 
     root_->resize(1100, 800);
     QTRY_COMPARE(root_->size(), QSize(1100, 800));
     QCOMPARE(in_root(*root_, root_->input_frame()).height(), frame.height());
     QCOMPARE(in_root(*root_, root_->start_btn()), button);
+    QCOMPARE(in_root(*root_, root_->choices_frame()).height(), choices.height());
+    QCOMPARE(root_->status_bar()->height(), status_height);
     QCOMPARE(in_root(*root_, root_->log_text()), log.adjusted(0, 0, 300, 200));
 
-    root_->resize(640, 400);
-    QTRY_COMPARE(root_->size(), QSize(640, 400));
+    // Narrower, down to the input row's own width (which 停止 has widened): the log view
+    // gives up the width and the height.
+    const int narrow = root_->minimumSizeHint().width();
+    QVERIFY2(narrow < 760, qPrintable(QString::number(narrow)));
+    root_->resize(narrow, 400);
+    QTRY_COMPARE(root_->size(), QSize(narrow, 400));
     QCOMPARE(in_root(*root_, root_->input_frame()).height(), frame.height());
-    QCOMPARE(in_root(*root_, root_->log_text()), log.adjusted(0, 0, -160, -200));
+    QCOMPARE(in_root(*root_, root_->log_text()), log.adjusted(0, 0, narrow - 800, -200));
 }
 
 void MainWindowTest::entries_are_30_and_10_characters_wide() {
@@ -176,6 +236,66 @@ void MainWindowTest::button_reports_empty_id_in_the_view() {
     QCOMPARE(root_->user_id_entry()->text(), QStringLiteral(" \t　"));
     QCOMPARE(root_->max_pages_entry()->text(), QStringLiteral("abc"));
     QVERIFY(root_->start_btn()->isEnabled());
+}
+
+// Enter in either entry is a press of 开始下载: here with an empty id, so each press only
+// reports the empty id.
+void MainWindowTest::enter_in_either_entry_presses_start() {
+    for (QLineEdit* entry : {root_->user_id_entry(), root_->max_pages_entry()}) {
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+    QTest::keyClick(root_->max_pages_entry(), Qt::Key_Enter);
+    QTRY_COMPARE(root_->log_text()->toPlainText().count(QStringLiteral("[ERR] 用户ID不能为空！")), 3);
+}
+
+void MainWindowTest::tab_follows_the_row() {
+    const QList<QWidget*> order{root_->user_id_entry(), root_->max_pages_entry(), root_->start_btn(),
+                                root_->stop_btn(), root_->sync_check(), root_->jobs_box(), root_->open_dir_btn()};
+    // Disabled buttons take no focus: enable them to see their place.
+    root_->stop_btn()->setEnabled(true);
+    root_->open_dir_btn()->setEnabled(true);
+    root_->activateWindow();
+    root_->user_id_entry()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), root_->user_id_entry());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+}
+
+void MainWindowTest::choices_start_from_config_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<int>("jobs");
+
+    QTest::newRow("both set") << "sync: true\nconcurrent_downloads: 3\n" << true << 3;
+    QTest::newRow("sync off, the most at once") << "sync: false\nconcurrent_downloads: 8\n" << false << 8;
+    QTest::newRow("keys missing") << "timeout: 5\n" << false << 1;
+    QTest::newRow("above the box's range is held at 8") << "concurrent_downloads: 100\n" << false << 8;
+    QTest::newRow("a number past 64 bits is no whole number here") << "concurrent_downloads: 99999999999999999999\n" << false << 1;
+    QTest::newRow("below 1 is held at 1") << "concurrent_downloads: -4\n" << false << 1;
+    QTest::newRow("not booleans or whole numbers")
+        << "sync: 'yes please'\nconcurrent_downloads: 2.5\n" << false << 1;
+    QTest::newRow("text number is not a number") << "concurrent_downloads: '4'\n" << false << 1;
+    // Templates are not filled for this: a save folder template that would fail a crawl's load
+    // does not keep the window from its choices.
+    QTest::newRow("templates are not looked at")
+        << "save_dir_prefix: v/{nope}\nsync: true\nconcurrent_downloads: 2\n" << true << 2;
+    QTest::newRow("not YAML") << "sync: [true\n" << false << 1;
+    QTest::newRow("not a mapping") << "- sync\n- true\n" << false << 1;
+}
+
+void MainWindowTest::choices_start_from_config() {
+    QFETCH(QString, config);
+    QFETCH(bool, sync);
+    QFETCH(int, jobs);
+
+    program_dir_.write("config.yaml", config.toStdString());
+    MainWindow root;
+    std::filesystem::remove(program_dir_.path() / "config.yaml");
+    QCOMPARE(root.sync_check()->isChecked(), sync);
+    QCOMPARE(root.jobs_box()->value(), jobs);
 }
 
 QTEST_MAIN(MainWindowTest)

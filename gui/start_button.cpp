@@ -1,21 +1,19 @@
 #include "gui/start_button.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 
-#include <exception>
-#include <thread>
-
-#include "util/whole_number.h"
-#include "crawl/crawl.h"
 #include "runlog/runlog.h"
 #include "util/text.h"
+#include "util/whole_number.h"
 
 namespace {
 std::string entry_text(const QLineEdit& entry) { return entry.text().toStdString(); }
 }  // namespace
 
-void start_download(const QLineEdit& user_id_entry, const QLineEdit& max_pages_entry, LogView* text_widget,
-                    const CrawlStarter& start_crawl) {
+void start_download(const QLineEdit& user_id_entry, const QLineEdit& max_pages_entry, const QCheckBox& sync_check,
+                    const QSpinBox& jobs_box, LogView* text_widget, const CrawlStarter& start_crawl) {
     std::string user_id = trim_white_space(entry_text(user_id_entry));
     if (user_id.empty()) {
         log_info("[ERR] 用户ID不能为空！", text_widget);
@@ -32,26 +30,11 @@ void start_download(const QLineEdit& user_id_entry, const QLineEdit& max_pages_e
         }
     }
 
-    start_crawl(std::move(user_id), max_pages, text_widget);
-}
-
-void start_download_btn_click(const QLineEdit& user_id_entry, const QLineEdit& max_pages_entry,
-                              LogView* text_widget) {
-    start_download(user_id_entry, max_pages_entry, text_widget, start_crawl_worker);
-}
-
-void start_crawl_worker(std::string user_id, long long max_pages, LogView* text_widget) {
-    std::thread([user_id = std::move(user_id), max_pages, text_widget] {
-        // A crawl reports its own failures and is not meant to throw; should something escape
-        // all the same, it ends this crawl only, not the window and the other crawls.
-        try {
-            crawl_kuaishou_videos(user_id, max_pages, text_widget);
-        } catch (const std::exception& e) {
-            try {
-                log_info(std::string("[ERR] 爬取意外中断：") + e.what(), text_widget);
-            } catch (...) {
-            }
-        } catch (...) {
-        }
-    }).detach();
+    CrawlOptions options;
+    options.user_id = std::move(user_id);
+    options.max_pages = max_pages;
+    options.text_widget = text_widget;
+    options.sync = sync_check.isChecked();
+    options.jobs = jobs_box.value();
+    start_crawl(std::move(options));
 }

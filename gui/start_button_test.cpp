@@ -1,7 +1,10 @@
-// What one press of the start button asks for: which crawl it starts, if any, and what it
-// reports first. The crawl start is recorded instead of run, so every case is exact.
+// What one press of the start button asks for: which crawl it starts, if any, with which
+// choices, and what it reports first. The crawl start is recorded instead of run, so every
+// case is exact.
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <string>
@@ -38,6 +41,8 @@ private slots:
     void initTestCase();
     void click_data();
     void click();
+    void choices_reach_the_crawl_data();
+    void choices_reach_the_crawl();
 
 private:
     TempDir program_dir_;
@@ -84,18 +89,61 @@ void StartButtonTest::click() {
 
     QLineEdit user_id_entry(user_id);
     QLineEdit max_pages_entry(max_pages);
+    QCheckBox sync_check;
+    QSpinBox jobs_box;
     Events view;
     LogView* started_with = nullptr;
-    start_download(user_id_entry, max_pages_entry, &view,
-                   [&](std::string id, long long limit, LogView* text_widget) {
-                       started_with = text_widget;
-                       view.list << QStringLiteral("crawl [%1] %2").arg(QString::fromStdString(id)).arg(limit);
-                   });
+    start_download(user_id_entry, max_pages_entry, sync_check, jobs_box, &view, [&](CrawlOptions options) {
+        started_with = options.text_widget;
+        view.list << QStringLiteral("crawl [%1] %2").arg(QString::fromStdString(options.user_id)).arg(options.max_pages);
+    });
 
     QCOMPARE(view.list, events);
     if (started_with) QCOMPARE(started_with, static_cast<LogView*>(&view));
     QCOMPARE(user_id_entry.text(), user_id);
     QCOMPARE(max_pages_entry.text(), max_pages);
+}
+
+// The check box and the number box go into every crawl's options as explicit values, so
+// that the configuration's own keys never decide for a crawl started from the window; the
+// stop token and the observer are the registry's to add.
+void StartButtonTest::choices_reach_the_crawl_data() {
+    QTest::addColumn<bool>("sync");
+    QTest::addColumn<int>("jobs");
+
+    QTest::newRow("unchecked, one at a time") << false << 1;
+    QTest::newRow("checked, one at a time") << true << 1;
+    QTest::newRow("unchecked, the most at once") << false << 8;
+    QTest::newRow("checked, three at once") << true << 3;
+}
+
+void StartButtonTest::choices_reach_the_crawl() {
+    QFETCH(bool, sync);
+    QFETCH(int, jobs);
+
+    QLineEdit user_id_entry(QStringLiteral("u1"));
+    QLineEdit max_pages_entry(QStringLiteral("2"));
+    QCheckBox sync_check;
+    sync_check.setChecked(sync);
+    QSpinBox jobs_box;
+    jobs_box.setRange(1, 8);
+    jobs_box.setValue(jobs);
+    Events view;
+    std::vector<CrawlOptions> started;
+    start_download(user_id_entry, max_pages_entry, sync_check, jobs_box, &view,
+                   [&](CrawlOptions options) { started.push_back(std::move(options)); });
+
+    QCOMPARE(started.size(), 1u);
+    const CrawlOptions& options = started.front();
+    QCOMPARE(options.user_id, std::string("u1"));
+    QCOMPARE(options.max_pages, 2LL);
+    QVERIFY(options.sync.has_value());
+    QCOMPARE(*options.sync, sync);
+    QVERIFY(options.jobs.has_value());
+    QCOMPARE(*options.jobs, jobs);
+    QVERIFY(!options.stop.stop_possible());
+    QVERIFY(options.observer == nullptr);
+    QVERIFY(view.list.isEmpty());
 }
 
 QTEST_MAIN(StartButtonTest)

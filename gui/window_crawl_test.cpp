@@ -2,21 +2,17 @@
 // of the service: the crawls reach their ends, each download shows one live progress line in
 // the view, and the view, standard output and the log file tell the same story.
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 
@@ -25,15 +21,12 @@
 #else
 #include <unistd.h>
 #endif
-#ifdef __linux__
-#include <csignal>
-#include <sys/prctl.h>
-#endif
 
 #include "system/program_dir.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
 #include "runlog/runlog.h"
+#include "tests/support/fake_service_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -102,19 +95,6 @@ QString read_text(const std::filesystem::path& file) {
     return QString::fromStdString(text.str());
 }
 
-// Runs the window's event loop until `done` holds or `ms` of real time have passed. (A crawl
-// that never ends floods the view; waiting by wall clock still ends the test in time.)
-bool wait_until(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(ms)) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 QString done_line(int count, const std::filesystem::path& save_dir) {
     return QStringLiteral("[DONE] 爬取完成！累计完整下载视频 %1 个，保存路径：%2")
         .arg(count)
@@ -130,7 +110,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void one_click_crawls_into_the_view();
     void two_clicks_run_two_crawls_to_their_ends();
 
@@ -142,15 +121,11 @@ private:
     std::filesystem::path requests_file() const { return dir_.path() / "requests.jsonl"; }
 
     TempDir dir_;
-    QProcess service_;
+    FakeServiceProcess service_;
     MainWindow* root_ = nullptr;
 };
 
 void WindowCrawlTest::initTestCase() {
-    // Requests go to the fake service on this machine, never through a proxy.
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
-
     // Every crawl gets a page of two videos, the first in two pieces, then an empty page.
     dir_.write("scenario.json", R"({
       "pages_by_cursor": {
@@ -162,21 +137,8 @@ void WindowCrawlTest::initTestCase() {
       },
       "videos": {"first": {"size": 1572864}, "second": {"size": 300000}}
     })");
-    service_.setProgram(QStringLiteral(KSDL_PYTHON));
-    service_.setArguments({QStringLiteral(KSDL_FAKE_SERVICE), QString::fromStdString((dir_.path() / "scenario.json").string()),
-                           QString::fromStdString(requests_file().string())});
-    service_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#ifdef __linux__
-    // The service goes with this test, also when the test is killed.
-    service_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
-    service_.start();
-    QVERIFY2(service_.waitForStarted(), "the fake service does not start");
-    QVERIFY2(service_.waitForReadyRead(30000), "the fake service tells no port");
-    const QString port = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY(port.toInt() > 0);
-
-    const std::string base = "http://127.0.0.1:" + port.toStdString();
+    const std::string base = service_.start(dir_.path() / "scenario.json", requests_file());
+    QVERIFY2(!base.empty(), "the fake service does not start");
     dir_.write("config.yaml", "api_url: '" + base + "/feed'\n"
                               "timeout: 5\n"
                               "interval: 0\n"
@@ -207,11 +169,6 @@ void WindowCrawlTest::cleanup() {
     root_ = nullptr;
     std::error_code ec;
     std::filesystem::remove_all(dir_.path() / "videos", ec);
-}
-
-void WindowCrawlTest::cleanupTestCase() {
-    service_.kill();
-    service_.waitForFinished();
 }
 
 void WindowCrawlTest::press_start(const QString& user_id, const QString& max_pages) {

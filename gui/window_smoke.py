@@ -4,10 +4,13 @@
 
 Starts Xvfb on a free display and the program in window mode with a config.yaml beside it
 that points at the local fake of the service. Types a user id and a page limit, clicks the
-start button, waits for the done line in the log file and takes a screenshot of the window
-(OUT_DIR/window.png; also copied to PNG with --docs). Then starts a second crawl whose video
-stalls half-way and closes the window during that download: the program must end at once,
-with status 0, leaving the partial file on disk.
+start button and waits for the done line in the log file. Then starts a second crawl with
+the Enter key, on a slow video: watches the status bar's progress bar move, takes a
+screenshot of the window during the download (OUT_DIR/window.png; also copied to PNG with
+--docs), clicks 停止 and checks that the crawl stops, keeping a prefix of the video
+(OUT_DIR/window-stopped.png). Last, starts a third crawl whose video stalls half-way and
+closes the window during that download: the program must end at once, with status 0,
+leaving the partial file on disk.
 
 Exit status 0 when all went well, 1 on a failure, 77 (skipped) when Xvfb is not installed.
 Needs xdotool, ImageMagick (import, convert) and a font with Chinese glyphs.
@@ -121,8 +124,8 @@ class Screen:
 
 
 class InputRow:
-    """Where the entries and the button are, read off a screenshot of the window: the entries
-    are the two white fields of the top row, the button the last thing drawn on it."""
+    """Where the entries and the buttons are, read off a screenshot of the window: the entries
+    are the two white fields of the top row, 开始下载 and 停止 the last two things drawn on it."""
 
     def __init__(self, png, width):
         raw = subprocess.run(["convert", png, "-crop", "%dx80+0+0" % width, "+repage", "-depth", "8", "rgb:-"],
@@ -152,14 +155,17 @@ class InputRow:
         after_entries = fields[1][1] + 2
         inked = [x for x in range(after_entries, width) if pixel(row, x) != background]
         check(inked, "no button right of the entries")
-        # The last entry's own frame comes first; the button is the last run of drawn pixels.
+        # The last entry's own frame comes first; the buttons are the last two runs of drawn
+        # pixels.
         runs = []
         for x in inked:
             if runs and x - runs[-1][1] <= 4:
                 runs[-1][1] = x
             else:
                 runs.append([x, x])
-        self.button = (runs[-1][0] + runs[-1][1]) // 2
+        check(len(runs) >= 2, "expected two buttons right of the entries")
+        self.button = (runs[-2][0] + runs[-2][1]) // 2
+        self.stop = (runs[-1][0] + runs[-1][1]) // 2
 
 
 def ink_in(png, box):
@@ -168,6 +174,16 @@ def ink_in(png, box):
     raw = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8", "gray:-"],
                          check=True, capture_output=True, timeout=30).stdout
     return sum(1 for b in raw if b < 200)
+
+
+def progress_fill(png, width, height):
+    """Pixels of the progress bar's filled part (the style's highlight, a clear blue) in the
+    status bar's right end, where the bar sits."""
+    box = (width - 320, height - 34, 320, 34)
+    x, y, w, h = box
+    raw = subprocess.run(["convert", png, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth", "8", "rgb:-"],
+                         check=True, capture_output=True, timeout=30).stdout
+    return sum(1 for i in range(0, len(raw) - 2, 3) if raw[i + 2] > 120 and raw[i + 2] > raw[i] + 60)
 
 
 def log_text(program_dir):
@@ -195,14 +211,18 @@ def run(exe, out_dir, docs):
     try:
         first = service.add_video("first", fake_service.video_bytes(int(1.5 * MIB)))
         second = service.add_video("second", fake_service.video_bytes(300000, seed=2))
-        slow = service.add_video("slow", fake_service.video_bytes(3 * MIB, seed=3),
-                                 stall_after=int(1.5 * MIB), stall_seconds=120)
+        trickle_data = fake_service.video_bytes(12 * MIB, seed=4)
+        trickle = service.add_video("trickle", trickle_data, trickle_seconds=0.05)  # about 10 s
+        stalled = service.add_video("stalled", fake_service.video_bytes(3 * MIB, seed=3),
+                                    stall_after=int(1.5 * MIB), stall_seconds=120)
         service.feed = [
             {"result": 1, "pcursor": "", "feeds": [
                 {"photo": {"caption": "第一个视频 #快手", "id": "1001", "photoUrls": [{"url": first}]}},
                 {"photo": {"caption": "second one", "id": "1002", "photoUrls": [{"url": second}]}}]},
             {"result": 1, "pcursor": "", "feeds": [
-                {"photo": {"caption": "慢慢下载", "id": "2001", "photoUrls": [{"url": slow}]}}]},
+                {"photo": {"caption": "正在下载的视频", "id": "3001", "photoUrls": [{"url": trickle}]}}]},
+            {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "慢慢下载", "id": "2001", "photoUrls": [{"url": stalled}]}}]},
         ]
         with open(os.path.join(program_dir, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(harness.config_text(service.url("/feed"), save_dir_prefix=os.path.join(root, "videos", "{user_id}")))
@@ -238,17 +258,50 @@ def run(exe, out_dir, docs):
 
         shot = os.path.join(out_dir, "window.png")
         # The view gets its lines through the window's event queue, just after the file.
-        wait_for("the done line in the view", lambda: screen.screenshot(window, shot) or ink_in(shot, (12, 70, 760, 200)) > 2000,
+        wait_for("the done line in the view", lambda: screen.screenshot(window, shot) or ink_in(shot, (12, 100, 760, 200)) > 2000,
                  timeout=10)
-        if docs:
-            shutil.copyfile(shot, docs)
 
-        # Second crawl: its video stalls half-way; the window is closed during the download.
+        # Second crawl, started with Enter: a slow video. The progress bar moves; 停止 ends
+        # the crawl and keeps what arrived.
         screen.click(window, row.user_id, row.y)
         screen.xdotool("key", "ctrl+a")
         screen.xdotool("type", "--delay", "20", "bob")
+        screen.xdotool("key", "Return")
+        moving = os.path.join(root, "moving.png")
+        fills = []
+
+        def bar_moved():
+            screen.screenshot(window, moving)
+            fill = progress_fill(moving, 800, 600)
+            if fill:
+                fills.append(fill)
+            # Moved, and far enough along (about a quarter) to show in the screenshot.
+            return len(fills) >= 2 and fills[-1] > fills[0] and fills[-1] > 1500
+        try:
+            wait_for("the progress bar to move", bar_moved, timeout=30)
+        except Failure:
+            shutil.copyfile(moving, os.path.join(out_dir, "not-moving.png"))
+            raise Failure("the progress bar does not move: filled pixels %s" % fills)
+        screen.screenshot(window, shot)
+        if docs:
+            shutil.copyfile(shot, docs)
+        screen.click(window, row.stop, row.y)
+        watching = os.path.join(root, "videos", "bob", "正在下载的视频_3001.mp4")
+        wait_for("the stop line", lambda: "[INFO] 爬取已停止，本次完整下载视频 0 个" in log_text(program_dir), timeout=10)
+        with open(watching, "rb") as f:
+            kept = f.read()
+        check(0 < len(kept) < len(trickle_data) and trickle_data.startswith(kept), "the stopped video is a prefix")
+        check("[WARN] 下载已停止，下次可继续下载：" + watching in log_text(program_dir), "the download's stop line")
+        stopped_shot = os.path.join(out_dir, "window-stopped.png")
+        time.sleep(0.5)  # the status bar's next refresh
+        screen.screenshot(window, stopped_shot)
+
+        # Third crawl: its video stalls half-way; the window is closed during the download.
+        screen.click(window, row.user_id, row.y)
+        screen.xdotool("key", "ctrl+a")
+        screen.xdotool("type", "--delay", "20", "carol")
         screen.click(window, row.button, row.y)
-        partial = os.path.join(root, "videos", "bob", "慢慢下载_2001.mp4")
+        partial = os.path.join(root, "videos", "carol", "慢慢下载_2001.mp4")
         wait_for("the partial download",
                  lambda: os.path.exists(partial) and os.path.getsize(partial) >= MIB, timeout=60)
         screen.close(window)
@@ -259,12 +312,12 @@ def run(exe, out_dir, docs):
         with open(stderr_path, encoding="utf-8", errors="replace") as f:
             check(status == 0, "status %d after closing the window; stderr: %s" % (status, f.read()))
         log = log_text(program_dir)
-        check(log.count("[DONE]") == 1, "the abandoned crawl must not finish")
-        check("[DOWN] 开始下载：慢慢下载_2001.mp4" in log, "second crawl's start line")
+        check(log.count("[DONE]") == 1, "neither the stopped nor the abandoned crawl may finish")
+        check("[DOWN] 开始下载：慢慢下载_2001.mp4" in log, "third crawl's start line")
         check(MIB <= os.path.getsize(partial) < 3 * MIB, "the partial file stays on disk")
         with open(stdout_path, encoding="utf-8") as f:
             check(done in f.read(), "the done line on standard output")
-        print("window smoke: screenshot at " + shot)
+        print("window smoke: screenshots at %s and %s (progress fill %s)" % (shot, stopped_shot, fills))
     finally:
         if program and program.poll() is None:
             program.kill()

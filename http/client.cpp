@@ -298,16 +298,22 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (request.stop.stop_requested() && code != CURLE_OK) return Failure{"已停止", FailureKind::Stopped};
+    std::optional<Failure> failure;
     if (t.stopped) {
         // The stall check's verdict is a time-out like libcurl's own; a handler's is final.
         const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
-        return Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
+        failure = Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
+    } else if (code != CURLE_OK) {
+        failure = describe(code, errbuf);
+    } else if (!t.head_delivered) {
+        if (auto err = t.deliver_head()) failure = Failure{*err};
     }
-    if (code != CURLE_OK) return describe(code, errbuf);
-    if (!t.head_delivered) {
-        if (auto err = t.deliver_head()) return Failure{*err};
+    // What the server said about the failure, for whoever decides on trying again.
+    if (failure && t.head_delivered) {
+        failure->status = t.head.status;
+        if (const auto values = t.head.values("Retry-After"); !values.empty()) failure->retry_after = values.back();
     }
-    return std::nullopt;
+    return failure;
 }
 
 std::variant<Response, Failure> Client::fetch(const Request& request, std::size_t max_body) {

@@ -59,6 +59,8 @@ enum class FailureKind {
 struct Failure {
     std::string text;  // short and human, for the log line
     FailureKind kind = FailureKind::Other;
+    long status = 0;          // the final response's status, when one arrived
+    std::string retry_after{};  // its Retry-After header, when it had one
 };
 
 // Sets libcurl up for the whole process. Called once by the program before any thread starts;

@@ -23,6 +23,9 @@ bool LOG_FAILURE_REPORTED = false;
 // to crawl): every start of the file writes them again below the header, so they survive.
 std::string LINES_BEFORE_HEADER;
 bool HEADER_WRITTEN = false;
+// The console's status line, and the columns it may cover on screen.
+std::string CONSOLE_STATUS;
+std::size_t STATUS_COLUMNS = 0;
 
 std::filesystem::path candidate(int n) {
     std::string name = LOG_FILE_STEM;
@@ -77,6 +80,18 @@ void write_stdout(std::string_view text) {
     std::fflush(stdout);
 }
 
+// Columns a text takes on a terminal: wide characters (Chinese) take two.
+std::size_t console_columns(std::string_view text) {
+    std::size_t columns = 0;
+    for (char32_t c : utf8_to_u32(text)) columns += c < 0x1100 ? 1 : 2;
+    return columns;
+}
+
+// Blanks the status line and leaves the cursor at its start.
+void erase_status() {
+    if (STATUS_COLUMNS > 0) write_stdout("\r" + std::string(STATUS_COLUMNS, ' ') + "\r");
+}
+
 }  // namespace
 
 void init_log_file(const std::filesystem::path& dir) {
@@ -110,13 +125,31 @@ void log_info(std::string_view content, LogView* text_widget) {
     std::lock_guard lock(LOG_MUTEX);
     write_file(false, line + "\n");
     if (!HEADER_WRITTEN) LINES_BEFORE_HEADER += line + "\n";
+    erase_status();
     write_stdout(line + "\n");
+    if (!CONSOLE_STATUS.empty()) write_stdout("\r" + CONSOLE_STATUS);
     if (text_widget) text_widget->append_line(std::move(line));
 }
 
 void write_console(std::string_view text) {
     std::lock_guard lock(LOG_MUTEX);
     write_stdout(text);
+}
+
+void set_console_status(std::string_view text) {
+    std::lock_guard lock(LOG_MUTEX);
+    if (text.empty()) {
+        erase_status();
+        CONSOLE_STATUS.clear();
+        STATUS_COLUMNS = 0;
+        return;
+    }
+    CONSOLE_STATUS = text;
+    // A shorter text is padded so that nothing of the longer one stays visible after it.
+    const std::size_t columns = console_columns(text);
+    const std::size_t pad = STATUS_COLUMNS > columns ? STATUS_COLUMNS - columns : 0;
+    write_stdout("\r" + CONSOLE_STATUS + std::string(pad, ' '));
+    STATUS_COLUMNS = columns + pad;
 }
 
 std::string to_platform_line_ends(std::string_view text) {

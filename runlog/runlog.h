@@ -27,5 +27,11 @@ void log_info(std::string_view content, LogView* text_widget = nullptr);
 // For the console-only outputs (progress lines and the line end after a download).
 void write_console(std::string_view text);
 
+// A status line kept below the log lines on the console (the summary of several downloads
+// at once): drawn in place with a carriage return, erased before each log line and drawn
+// again after it, so that log lines stay whole and the status never leaves half lines.
+// An empty text erases it for good.
+void set_console_status(std::string_view text);
+
 // The platform's text line end: "\r\n" on Windows, "\n" elsewhere.
 std::string to_platform_line_ends(std::string_view text);

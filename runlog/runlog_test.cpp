@@ -191,4 +191,51 @@ TEST_F(RunLog, ConcurrentLinesNeverInterleave) {
     }
 }
 
+// What a terminal shows of `out`: each line is what follows its last carriage return.
+std::vector<std::string> shown_lines(const std::string& out) {
+    std::vector<std::string> shown;
+    for (const std::string& line : lines_of(out)) shown.push_back(line.substr(line.rfind('\r') + 1));
+    return shown;
+}
+
+TEST_F(RunLog, ConsoleStatusIsErasedBeforeEachLineAndDrawnAgainAfterIt) {
+    start_log_file();
+    testing::internal::CaptureStdout();
+    set_console_status("状态 1");  // 6 columns: the two Chinese characters take two each
+    log_info("a");
+    set_console_status("s");
+    set_console_status("");
+    log_info("b");
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    const std::regex expected("\r状态 1\r {6}\r\\[[^\\]]+\\] a\n\r状态 1\rs {5}\r {6}\r\\[[^\\]]+\\] b\n");
+    EXPECT_TRUE(std::regex_match(out, expected)) << out;
+    auto lines = lines_of(file_text());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\[[^\]]+\] a)"))) << lines[1];
+}
+
+TEST_F(RunLog, ConcurrentLinesStayWholeBelowAStatusLine) {
+    start_log_file();
+    constexpr int threads = 4, per_thread = 200;
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < per_thread; ++i) {
+                log_info("线程" + std::to_string(t) + " 行" + std::to_string(i));
+                set_console_status("[PROG] 线程" + std::to_string(t) + " " + std::string(i % 7, '#'));
+            }
+        });
+    for (auto& w : workers) w.join();
+    set_console_status("");
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> shown = shown_lines(out);
+    while (!shown.empty() && shown.back().find_first_not_of(' ') == std::string::npos) shown.pop_back();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(threads * per_thread));
+    const std::regex whole(R"(\[[^\]]+\] 线程\d 行\d+)");
+    for (const auto& line : shown) EXPECT_TRUE(std::regex_match(line, whole)) << line;
+}
+
 }  // namespace

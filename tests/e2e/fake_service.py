@@ -52,6 +52,10 @@ class Video:
         #   does not match them is ignored (the whole file, 200), as servers do
         # cap_206: a ranged answer carries at most this many bytes (a truthful Content-Range)
         # gzip_always: send the body gzip-encoded even when the client did not offer it
+        # retry_after: Retry-After header sent with a `status` answer
+        # script: a list of modes for the coming GETs, one taken per GET on top of the
+        #   others (e.g. [{"status": 503}, {"truncate_after": 1000}]); then the others alone
+        # head_script: the same for the coming HEADs
         self.modes = modes
 
 
@@ -70,6 +74,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
         with self.server.service.lock:
             self.server.service.connections += 1
+
+    def _count_transfer(self, delta):
+        """How many video requests are being answered at once (and the most so far)."""
+        svc = self.server.service
+        with svc.lock:
+            svc.active += delta
+            svc.max_active = max(svc.max_active, svc.active)
+
+    def _paced(self, sent, started):
+        """With a pace set, waits until `sent` body bytes are due on this connection."""
+        pace = self.server.service.pace
+        if pace:
+            delay = started + sent / pace - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
 
     def _record(self, body=b""):
         svc = self.server.service
@@ -150,13 +169,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return svc.videos.get(name)
 
     def do_HEAD(self):
+        self._count_transfer(1)
+        try:
+            self._head()
+        finally:
+            self._count_transfer(-1)
+
+    def _scripted(self, video, script):
+        """The video's modes for this request, with the next step of `script` on top."""
+        m = video.modes
+        if m.get(script):
+            with self.server.service.lock:
+                step = m[script].pop(0) if m[script] else {}
+            m = dict(m, **step)
+        return m
+
+    def _head(self):
         self._record()
         if self._redirect():
             return
         video = self._video()
         if video is None:
             return self._send(404, [("Content-Length", "0")])
-        m = video.modes
+        m = self._scripted(video, "head_script")
         if m.get("head_stall"):
             time.sleep(m["head_stall"])
         headers = self._validators(m)
@@ -176,17 +211,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return out
 
     def do_GET(self):
+        self._count_transfer(1)
+        try:
+            self._get()
+        finally:
+            self._count_transfer(-1)
+
+    def _get(self):
         self._record()
         if self._redirect():
             return
         video = self._video()
         if video is None:
             return self._send(404, [("Content-Length", "9")], b"not found")
-        m = video.modes
+        m = self._scripted(video, "script")
         if m.get("stall_before_headers"):
             time.sleep(m.get("stall_seconds", 5))
         if "status" in m:
-            return self._send(m["status"], [("Content-Length", "5")], b"error")
+            extra = [("Retry-After", m["retry_after"])] if "retry_after" in m else []
+            return self._send(m["status"], extra + [("Content-Length", "5")], b"error")
         data, status, headers = video.data, 200, self._validators(m)
         if "content_type" in m:
             headers.append(("Content-Type", m["content_type"]))
@@ -245,8 +288,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self._send(status, headers, close=close or limit < len(data))
         stall_at = m.get("stall_after")
         sent = 0
+        started = time.monotonic()
         try:
             while sent < limit:
+                self._paced(sent, started)
                 end = min(limit, sent + 65536)
                 if stall_at is not None and sent <= stall_at < end:
                     self.wfile.write(data[sent:stall_at])
@@ -296,6 +341,8 @@ class FakeService:
         self.gzip_feed = False
         self.feed_stall = 0  # seconds the feed waits before it answers
         self.videos = {}
+        self.pace = 0  # bytes per second each connection's video bodies are held to (0: no limit)
+        self.active = self.max_active = 0  # video requests being answered now, and the most at once
         self.record_file = None  # when set, every request is also appended here as a JSON line
         self.httpd = Server(("127.0.0.1", 0), Handler)
         self.httpd.service = self
@@ -345,9 +392,10 @@ def make_test_ca(folder):
 def serve_scenario(path, record_file=None):
     """Serves a scenario: {"pages": [feed responses], "videos": {name: {"size": n, ...modes}}}.
     "pages_by_cursor": {cursor: response} answers each request by the cursor it sends, so that
-    crawls running side by side each walk the whole feed. Video addresses in the pages may use
-    the text {base} for this server's address. With `record_file`, every request is appended
-    to it as a JSON line."""
+    crawls running side by side each walk the whole feed; "pages_by_user": {user_id: {cursor:
+    response}} gives some users a feed of their own (the others get "pages_by_cursor"). Video
+    addresses in the pages may use the text {base} for this server's address. With
+    `record_file`, every request is appended to it as a JSON line."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     svc = FakeService()
@@ -358,9 +406,14 @@ def serve_scenario(path, record_file=None):
         svc.add_video(name, video_bytes(size, seed=len(name)), **modes)
     base = svc.url("")
     svc.feed = json.loads(json.dumps(scenario.get("pages", [])).replace("{base}", base)) or svc.feed
-    if "pages_by_cursor" in scenario:
-        by_cursor = json.loads(json.dumps(scenario["pages_by_cursor"]).replace("{base}", base))
-        svc.feed = lambda index, body: by_cursor[str(json.loads(body)["pcursor"])]
+    if "pages_by_cursor" in scenario or "pages_by_user" in scenario:
+        by_cursor = json.loads(json.dumps(scenario.get("pages_by_cursor", {})).replace("{base}", base))
+        by_user = json.loads(json.dumps(scenario.get("pages_by_user", {})).replace("{base}", base))
+
+        def answer(index, body):
+            request = json.loads(body)
+            return by_user.get(str(request["user_id"]), by_cursor)[str(request["pcursor"])]
+        svc.feed = answer
     print(svc.port, flush=True)
     try:
         while True:

@@ -115,8 +115,8 @@ class FaultTest(ProgramTest):
         return subprocess.Popen(self.command(*args), cwd=self.work_dir, env=self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
 
-    def checked_crawl(self, user_id="3x9k"):
-        run = self.crawl(user_id)  # the harness fails the test on any sanitizer report
+    def checked_crawl(self, user_id="3x9k", *args):
+        run = self.crawl(user_id, *args)  # the harness fails the test on any sanitizer report
         self.assertEqual(run.returncode, 0, run.stderr[-3000:])
         self.assertTrue(run.messages()[-1].startswith("[DONE] 爬取完成！"), run.messages()[-5:])
         return run
@@ -151,6 +151,8 @@ class ResumeAcrossCuts(FaultTest):
                      "can end early (9 of 10 kills landed in a running crawl), so the test says nothing about "
                      "Windows")
 class KilledMidDownload(FaultTest):
+    ARGS = ()  # of every run
+
     def test_sigkill_at_random_moments_then_rerun_until_complete(self):
         # Four slow videos (2 MB/s), each served a different way; the process is killed ten
         # times, 0.3 to 2.5 s after its start, then run until done. The last video restarts
@@ -173,7 +175,7 @@ class KilledMidDownload(FaultTest):
         killed_running = partial_seen = 0
         for attempt in range(10):
             delay = self.rnd.uniform(0.3, 2.5)
-            p = self.spawn("-u", "3x9k", "-n")
+            p = self.spawn("-u", "3x9k", "-n", *self.ARGS)
             time.sleep(delay)
             killed_running += p.poll() is None
             p.send_signal(signal.SIGKILL)
@@ -185,12 +187,16 @@ class KilledMidDownload(FaultTest):
         self.assertGreater(partial_seen, 0, "no kill left a partial file")
 
         for attempt in range(5):
-            self.checked_crawl()
+            self.checked_crawl("3x9k", *self.ARGS)
             if all(self.assert_prefix(name, data) == len(data) for name, data in videos.items()):
                 break
         for name, data in videos.items():
             self.assertEqual(self.read(name), data, name)
         self.assert_written_only_where_allowed(before)
+
+
+class KilledDuringFourAtOnce(KilledMidDownload):
+    ARGS = ("-j", "4")
 
 
 class LyingServers(FaultTest):
