@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         crawl.max_pages = options.max_pages;
         crawl.jobs = options.jobs;
         crawl.retries = options.retries;
+        if (options.sync) crawl.sync = true;
         crawl_kuaishou_videos(crawl);
         return 0;
     }

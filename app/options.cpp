@@ -50,6 +50,7 @@ Options parse_command_line_args(int argc, char** argv) {
     auto* retries_opt = app.add_option("--retries", retries, "可恢复的失败最多重试次数（0-100，默认取配置项 retries，否则为0）")
                             ->type_name("N")
                             ->check(whole_number_in(0, MAX_RETRIES));
+    app.add_flag("--sync", options.sync, "同步模式：按下载记录跳过已下载的视频，整页均已下载时提前结束");
 
     try {
         app.parse(argc, argv);

@@ -10,6 +10,7 @@ struct Options {
     bool add_path = false;
     std::optional<int> jobs;     // --jobs: videos at once (1 to 8); absent: the configuration's
     std::optional<int> retries;  // --retries: further attempts (0 to 100); absent: the configuration's
+    bool sync = false;  // --sync: sync mode, whatever config.yaml says
 };
 
 // Reads the command line. Help output ends the program with status 0; an option error

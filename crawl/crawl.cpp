@@ -9,6 +9,7 @@
 #include "crawl/retry.h"
 #include "crawl/observer.h"
 #include "crawl/session.h"
+#include "crawl/sync.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 
@@ -102,10 +103,12 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             }
             if (member_is_blank(response, "feeds")) {
                 log_info("[INFO] 已无更多视频，爬取结束", view);
+                if (session.sync) session.sync->reached_end();
                 break;
             }
             const Json& feeds = response["feeds"];
             if (!feeds.is_array()) throw PageFailure{"feeds 不是数组"};
+            if (session.sync) session.sync->start_page();
             if (clients.size() > 1) {
                 const PageWork work = handle_page_at_once(session, clients, feeds, page_num);
                 total_video += work.counted;
@@ -114,7 +117,8 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             for (std::size_t position = 0; clients.size() == 1 && position < feeds.size(); ++position) {
                 if (session.stop_requested()) throw CrawlStopped{};
                 try {
-                    switch (handle_feed_item(session, client, feeds[position], page_num, position)) {
+                    switch (session.sync ? session.sync->handle_item(session, client, feeds[position], page_num, position)
+                                         : handle_feed_item(session, client, feeds[position], page_num, position)) {
                         case ItemOutcome::Counted: ++total_video; break;
                         case ItemOutcome::NotCounted: break;
                         case ItemOutcome::Stopped: throw CrawlStopped{};
@@ -125,11 +129,17 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
                     log_info(std::string("[WARN] 解析视频失败：") + e.what(), view);
                 }
             }
+            if (session.sync && session.sync->page_ends_sync()) {
+                log_info("[INFO] 本页视频均已下载，同步结束", view);
+                session.sync->reached_end();
+                break;
+            }
 
             const auto next = response.find("pcursor");
             pcursor = next == response.end() ? Json("") : *next;
             if (is_blank(pcursor)) {
                 log_info("[INFO] 无下一页游标，爬取结束", view);
+                if (session.sync) session.sync->reached_end();
                 break;
             }
             if (max_pages > 0 && page_num >= max_pages) {
@@ -159,9 +169,10 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
     log_info(loaded.message, options.text_widget);
     if (!loaded.ok) return;
 
-    const CrawlSession session(options, loaded.config);
+    CrawlSession session(options, loaded.config);
     if (!prepare_save_dir(session)) return;
     if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
+    if (sync_requested(session)) session.sync = SyncRun::start(session);
 
     // One client per worker; with one video at a time, the crawl's own thread is the worker.
     std::vector<std::unique_ptr<http::Client>> clients;
@@ -170,11 +181,13 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
     try {
         total_video = walk_pages(session, clients);
     } catch (const CrawlStopped& stopped) {
+        if (session.sync) session.sync->finish();
         log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(stopped.total_video) + " 个，保存路径：" +
                      session.save_dir,
                  session.view());
         return;
     }
+    if (session.sync) session.sync->finish();
     log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(total_video) + " 个，保存路径：" + session.save_dir,
              session.view());
 }

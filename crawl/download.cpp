@@ -6,6 +6,7 @@
 
 #include "crawl/observer.h"
 #include "crawl/session.h"
+#include "crawl/sync.h"
 #include "runlog/clock.h"
 #include "runlog/log_view.h"
 #include "runlog/runlog.h"
@@ -280,6 +281,7 @@ struct Download {
             if (failure) return fail(failure->text);
             if (already_complete) {
                 log_info("[OK] 已完整下载，跳过：" + file_name, view);
+                note_complete_file(session, save_path, downloaded_size);
                 return DownloadOutcome::AlreadyComplete;
             }
             if (round.restart) {
@@ -306,6 +308,8 @@ struct Download {
         const bool short_of_video = round.complete_length && downloaded_size < *round.complete_length;
         if (!short_of_video && (downloaded_size == total_size || total_size == 0)) {
             log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
+            // Without an announced size nothing shows that every byte arrived.
+            if (total_size > 0) note_complete_file(session, save_path, downloaded_size);
             return DownloadOutcome::Complete;
         }
         log_info("[WARN] 续传未完成，下次可继续下载：" + path_to_utf8(save_path), view);

@@ -8,6 +8,7 @@
 #include "crawl/observer.h"
 #include "crawl/retry.h"
 #include "crawl/session.h"
+#include "crawl/sync.h"
 #include "crawl/title.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
@@ -92,6 +93,7 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
     if (!photo.is_object()) throw ItemFailure{"photo 不是JSON对象"};
 
     ItemPlan plan;
+    plan.element = &item;
     const auto caption_it = photo.find("caption");
     if (caption_it != photo.end() && !caption_it->is_string()) throw ItemFailure{"caption 不是文本"};
     plan.video_title = clean_title_text(caption_it == photo.end() ? "" : caption_it->get<std::string>());
@@ -163,6 +165,7 @@ ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& clien
         }
         if (total_size && (file_size == *total_size || *total_size == 0)) {
             log_info("[OK] 已完整下载，跳过：" + file_name, session.view());
+            if (file_size == *total_size) note_complete_file(session, save_path, file_size);
             return ItemOutcome::NotCounted;
         }
         size_unknown = !total_size;

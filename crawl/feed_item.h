@@ -26,6 +26,7 @@ struct ItemPlan {
     std::string video_url;  // Fetch only
     std::string file_name;  // Fetch only: one path component, "{title}_{id}.mp4"
     bool untitled = false;  // the caption left nothing: the title is "无标题_" + the time
+    const Json* element = nullptr;  // the element of `feeds` it was made from, alive with its page
 };
 
 // Reads one element of `feeds` at `position` on page `page_num`. Throws ItemFailure for a

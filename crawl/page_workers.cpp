@@ -9,6 +9,7 @@
 
 #include "crawl/feed_item.h"
 #include "crawl/session.h"
+#include "crawl/sync.h"
 #include "runlog/runlog.h"
 
 namespace {
@@ -26,7 +27,15 @@ Planned plan_element(const Json& item, long long page_num, std::size_t position)
     }
 }
 
-// The elements in runs that one worker takes whole: one run per file name, in page order.
+// The file an element will use, as far as planning can tell: an untitled video's name
+// carries the time of planning, and the file it ends in is found by its id.
+std::string file_key(const ItemPlan& plan) {
+    if (plan.untitled && plan.file_name.starts_with(plan.video_title))
+        return "untitled:" + plan.file_name.substr(plan.video_title.size());
+    return plan.file_name;
+}
+
+// The elements in runs that one worker takes whole: one run per file, in page order.
 std::vector<std::vector<Planned>> runs_of(const Json& feeds, long long page_num) {
     std::vector<std::vector<Planned>> runs;
     std::map<std::string, std::size_t> run_of_file;
@@ -34,7 +43,7 @@ std::vector<std::vector<Planned>> runs_of(const Json& feeds, long long page_num)
         Planned planned = plan_element(feeds[position], page_num, position);
         const auto* plan = std::get_if<ItemPlan>(&planned);
         if (plan && plan->action == ItemPlan::Action::Fetch) {
-            const auto [found, added] = run_of_file.try_emplace(plan->file_name, runs.size());
+            const auto [found, added] = run_of_file.try_emplace(file_key(*plan), runs.size());
             if (!added) {
                 runs[found->second].push_back(std::move(planned));
                 continue;
@@ -60,10 +69,13 @@ PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::uniqu
         if (session.stop_requested()) return false;
         if (const auto* failure = std::get_if<std::string>(&planned)) {
             log_info("[WARN] 解析视频失败：" + *failure, session.view());
+            if (session.sync) session.sync->element_failed();
             return true;
         }
         try {
-            switch (handle_planned_item(session, client, std::get<ItemPlan>(planned))) {
+            const ItemPlan& plan = std::get<ItemPlan>(planned);
+            switch (session.sync ? session.sync->handle_planned(session, client, plan)
+                                 : handle_planned_item(session, client, plan)) {
                 case ItemOutcome::Counted: ++counted; break;
                 case ItemOutcome::NotCounted: break;
                 case ItemOutcome::Stopped: return false;

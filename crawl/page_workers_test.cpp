@@ -138,4 +138,46 @@ TEST(PageWorkers, FourWorkersWithRetriesHandleEveryElementOnce) {
     EXPECT_LT(index_of(lines, "[DOWN] 发现已下载部分文件，开始断点续传：c_w9.mp4"), lines.size());
 }
 
+// In sync mode the workers of a page share the crawl's one archive: every video is recorded
+// once it is whole, and the next crawl skips them all without a request and stops.
+TEST(PageWorkers, ShareTheSyncArchive) {
+    TempDir dir;
+    std::string page, videos;
+    for (int n = 0; n < 12; ++n) {
+        const std::string name = "s" + std::to_string(n);
+        page += std::string(n ? ", " : "") + R"({"photo": {"caption": "c", "id": ")" + name +
+                R"(", "photoUrls": [{"url": "{base}/v/)" + name + R"("}]}})";
+        videos += std::string(n ? ", " : "") + "\"" + name + "\": {\"size\": " + std::to_string(50000 + 1000 * n) + "}";
+    }
+    dir.write("scenario.json", R"({"pages_by_cursor": {"": {"result": 1, "pcursor": "", "feeds": [)" + page +
+                                   R"(]}}, "videos": {)" + videos + "}}");
+    FakeService service(dir.path() / "scenario.json");
+    ASSERT_GT(service.port(), 0);
+    const std::filesystem::path save = dir.path() / "videos";
+    dir.write("config.yaml", "api_url: 'http://127.0.0.1:" + std::to_string(service.port()) + "/feed'\n" +
+                                 "timeout: 5\ninterval: 0\n"
+                                 "save_dir_prefix: '" + save.string() + "/{user_id}'\n"
+                                 "headers: {User-Agent: a, Referer: r, profile_referer: p}\n");
+    set_program_dir(dir.path());
+    init_log_file(dir.path());
+    start_log_file();
+
+    CrawlOptions options;
+    options.user_id = "u";
+    options.jobs = 4;
+    options.sync = true;
+    crawl_kuaishou_videos(options);
+    const auto first = messages_of(dir.read(log_file_path()));
+    EXPECT_EQ(first.back(), "[DONE] 爬取完成！累计完整下载视频 12 个，保存路径：" + (save / "u").string());
+    crawl_kuaishou_videos(options);
+    auto lines = messages_of(dir.read(log_file_path()));
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first.size()));
+
+    EXPECT_EQ(lines.back(), "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：" + (save / "u").string());
+    EXPECT_LT(index_of(lines, "[INFO] 本页视频均已下载，同步结束"), lines.size());
+    for (int n = 0; n < 12; ++n)
+        EXPECT_LT(index_of(lines, "[OK] 已完整下载，跳过：c_s" + std::to_string(n) + ".mp4"), lines.size()) << n;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("[DOWN]", 0) == 0; }), 0);
+}
+
 }  // namespace

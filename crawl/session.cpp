@@ -6,6 +6,7 @@
 
 #include "config/run_keys.h"
 #include "crawl/config_values.h"
+#include "crawl/sync.h"
 #include "util/files.h"
 
 namespace {
@@ -36,6 +37,8 @@ CrawlSession::CrawlSession(CrawlOptions opts, std::shared_ptr<const Config> own)
       save_path(path_from_utf8(save_dir)),
       jobs(std::clamp(options.jobs.value_or(concurrent_downloads_of(*own_config)), 1, MAX_CONCURRENT_DOWNLOADS)),
       retries(std::clamp(options.retries.value_or(retries_of(*own_config)), 0, MAX_RETRIES)) {}
+
+CrawlSession::~CrawlSession() = default;
 
 std::shared_ptr<const RequestSettings> CrawlSession::settings() const {
     auto in_force = config_in_force();

@@ -15,6 +15,7 @@
 
 class CrawlObserver;
 class LogView;
+class SyncRun;
 
 // What the caller asks of one crawl.
 struct CrawlOptions {
@@ -46,6 +47,7 @@ struct RequestSettings {
 // name a profile, which always name this crawl's own user.
 struct CrawlSession {
     CrawlSession(CrawlOptions options, std::shared_ptr<const Config> own_config);
+    ~CrawlSession();
 
     // The settings of the configuration in force, with this crawl's own Referer and
     // profile_referer. Safe to call from several threads.
@@ -63,6 +65,7 @@ struct CrawlSession {
     const std::shared_ptr<const Config> own_config;  // the configuration this crawl's load produced
     const std::string save_dir;                      // as the configuration names it
     const std::filesystem::path save_path;
+    std::unique_ptr<SyncRun> sync;  // in sync mode, once the save folder's archive is open
     const int jobs;     // elements of a page handled at once
     const int retries;  // further attempts of a request that failed for a reason that may pass
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QUrl>
 
@@ -71,6 +72,7 @@ private slots:
     void stop_during_a_download_keeps_a_prefix_that_the_next_press_resumes();
     void stop_during_the_pause_between_pages();
     void one_stop_ends_two_crawls();
+    void number_box_runs_videos_of_one_crawl_at_once();
     void status_bar_counts_a_crawl_of_known_size();
     void open_dir_opens_the_latest_crawls_folder();
 
@@ -93,8 +95,8 @@ private:
 };
 
 void WindowControlsTest::initTestCase() {
-    // slow-a and slow-b get one slow video; pauser one quick video and a second page after
-    // the pause; known two videos of known size.
+    // slow-a and slow-b get one slow video, pair two; pauser one quick video and a second
+    // page after the pause; known two videos of known size.
     dir_.write("scenario.json", R"({
       "pages_by_user": {
         "slow-a": {"": {"result": 1, "pcursor": "", "feeds": [
@@ -105,6 +107,9 @@ void WindowControlsTest::initTestCase() {
           "": {"result": 1, "pcursor": "page2", "feeds": [
             {"photo": {"caption": "quick", "id": "4001", "photoUrls": [{"url": "{base}/v/small"}]}}]},
           "page2": {"result": 1, "pcursor": "", "feeds": []}},
+        "pair": {"": {"result": 1, "pcursor": "", "feeds": [
+          {"photo": {"caption": "一", "id": "5001", "photoUrls": [{"url": "{base}/v/slow"}]}},
+          {"photo": {"caption": "二", "id": "5002", "photoUrls": [{"url": "{base}/v/slow"}]}}]}},
         "known": {"": {"result": 1, "pcursor": "", "feeds": [
           {"photo": {"caption": "first", "id": "1001", "photoUrls": [{"url": "{base}/v/first"}]}},
           {"photo": {"caption": "second", "id": "1002", "photoUrls": [{"url": "{base}/v/second"}]}}]}}
@@ -262,6 +267,31 @@ void WindowControlsTest::one_stop_ends_two_crawls() {
     QTRY_COMPARE(root_->status_bar()->crawls_label()->text(), QStringLiteral("正在爬取：0 个"));
     QCOMPARE(root_->status_bar()->progress_bar()->value(), 0);
     QCOMPARE(root_->tally().running_downloads.load(), 0);
+}
+
+// 同时下载 reaches the crawl: one crawl downloads both of its slow videos side by side, and
+// the bar sums them; one press of 停止 ends both downloads.
+void WindowControlsTest::number_box_runs_videos_of_one_crawl_at_once() {
+    root_->jobs_box()->setValue(2);
+    press_start(QStringLiteral("pair"));
+    QVERIFY2(wait_until(
+                 [&] {
+                     return size_of(save_dir("pair") / "一_5001.mp4") >= MIB && size_of(save_dir("pair") / "二_5002.mp4") >= MIB;
+                 },
+                 CRAWL_WAIT_MS),
+             "the two videos do not download at once");
+    QTRY_VERIFY2(root_->status_bar()->progress_bar()->text().endsWith(QStringLiteral("/12.00MB)")),
+                 qPrintable(root_->status_bar()->progress_bar()->text()));
+    QCOMPARE(root_->status_bar()->crawls_label()->text(), QStringLiteral("正在爬取：1 个"));
+
+    const int ms = stop_and_time({stopped_line(0, "pair")});
+    QVERIFY2(ms >= 0 && ms < STOP_WAIT_MS, qPrintable(QString::number(ms)));
+    QCOMPARE(root_->log_text()->toPlainText().count(QStringLiteral("[WARN] 下载已停止，下次可继续下载：")), 2);
+    QTRY_VERIFY(!root_->stop_btn()->isEnabled());
+    const TransferTally& tally = root_->tally();
+    QCOMPARE(tally.running_downloads.load(), 0);
+    QCOMPARE(tally.bytes_received.load(),
+             static_cast<std::uint64_t>(size_of(save_dir("pair") / "一_5001.mp4") + size_of(save_dir("pair") / "二_5002.mp4")));
 }
 
 void WindowControlsTest::status_bar_counts_a_crawl_of_known_size() {

@@ -30,7 +30,9 @@ if ! compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_6
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+goals=("${targets[@]/#/fuzz_}")
+[ $# -eq 0 ] && goals=(fuzz_targets)
+cmake --build build-fuzz -j"$(nproc)" --target "${goals[@]}"
 [ "${FUZZ_BUILD_ONLY:-0}" = 1 ] && exit 0
 if [ "${FUZZ_SEEDS_ONLY:-0}" = 1 ]; then
   for t in "${targets[@]}"; do

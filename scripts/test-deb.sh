@@ -114,7 +114,7 @@ fi
 check "icon is an SVG in the hicolor theme" grep -q "<svg" "$icon"
 check "example configuration is installed" cmp -s "$example" "$root/config.example.yaml"
 depends="$(dpkg-query -W -f='${Depends}' kuaishou-dl)"
-for dep in libcurl4 libyaml-0-2 libqt6widgets6 qt6-qpa-plugins fonts-wqy-microhei ca-certificates; do
+for dep in libcurl4 libyaml-0-2 libsqlite3-0 libqt6widgets6 qt6-qpa-plugins fonts-wqy-microhei ca-certificates; do
     check "package depends on $dep" contains "$depends" "$dep"
 done
 

@@ -26,7 +26,7 @@ std::size_t convert(std::size_t (*iconv_fn)(iconv_t, In**, std::size_t*, char**,
 // Registered names hold letters, digits and a few marks. Anything else, such as a "//IGNORE"
 // suffix that would make the converter drop bytes silently, is no name.
 bool is_charset_name(std::string_view name) {
-    if (name.empty() || name.size() > 40) return false;
+    if (name.empty() || name.size() > 64) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                std::string_view("-_.:+()").find(c) != std::string_view::npos;

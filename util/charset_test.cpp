@@ -82,7 +82,7 @@ TEST(DecodeToUtf8, LongTextGoesThroughWhole) {
 TEST(DecodeToUtf8, NamesNoConverterKnowsAreUnknown) {
     // A suffix such as //IGNORE would have the converter drop bad bytes without a word.
     for (const char* name : {"x-unknown", "gbk//IGNORE", "GBK//TRANSLIT", "UTF-8//", "gbk,utf-8", "utf 8", "",
-                             "ISO-8859-1-and-a-name-far-too-long-to-be-registered"}) {
+                             "A-name-longer-than-any-registered-one-ISO-8859-1-ISO-8859-1-ISO-8859-1"}) {
         EXPECT_EQ(failure_of("{}\x81", name).kind, Kind::UnknownName) << name;
     }
 }
