@@ -9,6 +9,7 @@ import subprocess
 import time
 import unittest
 
+import wine
 from fake_service import FakeService, video_bytes
 from harness import SAVED, ProgramTest, config_text
 
@@ -182,7 +183,8 @@ class Interrupted(JobsTest):
         p.send_signal(signal.SIGINT)
         p.communicate(timeout=10)
         self.assertLess(time.monotonic() - interrupted, 1.0)
-        self.assertNotEqual(p.returncode, 0)
+        if not wine.LOADER:  # Wine ends a program on Ctrl+C with status 0
+            self.assertNotEqual(p.returncode, 0)
         for name, data in sources.items():
             on_disk = self.read(name)
             self.assertLess(len(on_disk), len(data), name)
