@@ -12,7 +12,8 @@
 # Windows: one folder serves both, the program with the DLLs it needs, Qt's platform plugin
 # and config.example.yaml beside it; the ZIP holds that folder as it is. The MinGW-w64 build
 # (cmake/mingw-w64-x86_64.cmake) links everything statically: its folder is the program, the
-# example and a short guide in Chinese, and its ZIP is named ...-win64-cli.
+# example, a short guide in Chinese and the linked libraries' licences, and its ZIP is named
+# ...-win64-cli.
 
 include(GNUInstallDirs)
 
@@ -26,6 +27,12 @@ if(WIN32 AND MINGW)
   # local code page; the guide carries one, and Windows line ends.
   configure_file(packaging/windows/使用说明.txt ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt DESTINATION .)
+  # The licences of the libraries and the runtime linked into the program, gathered by
+  # scripts/windows-deps.sh.
+  if(NOT IS_DIRECTORY "${KSDL_MINGW_DEPS}/share/licenses")
+    message(FATAL_ERROR "No licences in ${KSDL_MINGW_DEPS}/share/licenses: run scripts/windows-deps.sh")
+  endif()
+  install(DIRECTORY "${KSDL_MINGW_DEPS}/share/licenses/" DESTINATION licenses)
 elseif(WIN32)
   install(TARGETS kuaishou-dl RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET ksdl_runtime)
   # The program's DLLs come from the vcpkg tree it was built with; the system's own DLLs stay out.

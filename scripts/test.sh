@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the release build (build/),
 # then every unit and end-to-end test again under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan/), then the thread-safety tests under ThreadSanitizer (build-tsan/), and last
-# the fuzz targets over their seeds (build-fuzz/).
+# (build-asan/), then the thread-safety tests under ThreadSanitizer (build-tsan/), the fuzz
+# targets over their seeds (build-fuzz/), and last the Windows program under Wine
+# (build-mingw/, scripts/test-windows.sh).
 #
 #   scripts/test.sh           everything (what CI runs)
 #   scripts/test.sh --quick   the release build and its tests only, for everyday work
@@ -136,10 +137,9 @@ stamp "fuzz targets over their seeds"
 FUZZ_SEEDS_ONLY=1 scripts/fuzz.sh
 
 # The Windows program: cross-built with MinGW-w64 and tested under Wine, then its ZIP. About
-# 20 minutes from cold (the libraries for Windows are cached after that: about 10). Run on
-# its own with scripts/test-windows.sh, or here with KSDL_WINDOWS_STAGE=1, until the newest
-# units (the workers, retries and the window's observer) have been built for Windows.
-if [ "${KSDL_WINDOWS_STAGE:-0}" = 1 ]; then
+# 22 minutes from cold (the libraries for Windows are cached after that: about 12).
+# KSDL_WINDOWS_STAGE=0 leaves it out.
+if [ "${KSDL_WINDOWS_STAGE:-1}" != 0 ]; then
   stamp "Windows build and tests under Wine"
   scripts/test-windows.sh
 fi

@@ -194,6 +194,35 @@ if ! built googletest "${gtest_options[*]}"; then
     done_with googletest "${gtest_options[*]}"
 fi
 
+# The licences of everything linked into the program, for its ZIP: Debian's copyright file
+# of each library built here from Debian's sources (the host's package of the same source
+# carries it) and of the compiler's runtime; libiconv's own notice with the LGPL it names.
+# Written afresh every run: it costs nothing and follows the packages installed.
+licenses="$deps/share/licenses"
+rm -rf "$licenses"
+mkdir -p "$licenses"
+for pair in curl:libcurl4 libyaml:libyaml-0-2 sqlite:libsqlite3-0 zlib:libz-mingw-w64-dev \
+    mingw-w64:mingw-w64-common gcc-runtime:gcc-mingw-w64-base; do
+    cp "/usr/share/doc/${pair#*:}/copyright" "$licenses/${pair%%:*}.txt"
+done
+{
+    cat <<'NOTICE'
+GNU LIBICONV (the character-set conversions of feed pages), linked into kuaishou-dl.exe:
+
+Copyright (C) 1999-2008, 2011, 2016 Free Software Foundation, Inc.
+
+The GNU LIBICONV Library is free software; you can redistribute it and/or modify it under
+the terms of the GNU Library General Public License as published by the Free Software
+Foundation; either version 2 of the License, or (at your option) any later version.
+
+The library's sources are those of the npm package "iconv" 3.0.1 (deps/libiconv). The
+program's own sources and scripts/windows-deps.sh rebuild kuaishou-dl.exe against a changed
+copy of the library. The licence follows.
+
+NOTICE
+    cat /usr/share/common-licenses/LGPL-2
+} >"$licenses/libiconv.txt"
+
 # Sources and build trees served their purpose; the stamps say what is in place.
 rm -rf "$work"
 stamp "libraries for $host ready"

@@ -7,6 +7,7 @@ import subprocess
 import time
 
 from fake_service import FakeService, video_bytes
+import wine
 from harness import SAVED, ProgramTest, config_text
 
 MiB = 1024 * 1024
@@ -48,6 +49,8 @@ class IntegrityTest(ProgramTest):
 
 
 class ValidatedResumes(IntegrityTest):
+    @wine.not_under_wine("the kept validator lives in an NTFS alternate data stream of the video, which Wine "
+                         "stores as a file of its own beside the video")
     def test_a_video_replaced_between_runs_is_fetched_whole_never_mixed(self):
         for validator in ({"etag": '"v1"'}, {"last_modified": "Tue, 01 Dec 2026 10:00:00 GMT"}):
             with self.subTest(validator=validator):
@@ -132,6 +135,8 @@ class EncodedBodies(IntegrityTest):
             self.assertNotIn("Accept-Encoding", g)
 
 
+@wine.not_under_wine("makes its links with POSIX symbolic links, which Wine shows to a Windows program as plain "
+                     "files and folders")
 class LinksAtTheName(IntegrityTest):
     def tree(self):
         out = {}

@@ -9,8 +9,9 @@ import subprocess
 import time
 import unittest
 
+import wine
 from fake_service import FakeService, video_bytes
-from harness import ProgramTest, config_text
+from harness import SAVED, ProgramTest, config_text
 
 MiB = 1024 * 1024
 RETRY_LINE = re.compile(r"^\[WARN\] (.+?)（(.+)），(\d+(?:\.\d)?) 秒后第 (\d+) 次重试(?:：(.*))?$")
@@ -174,7 +175,7 @@ class Interrupted(JobsTest):
             self.svc.add_video("s%d.mp4" % n, data)
         self.serve(page(*(item(self.svc.url("/v/s%d.mp4" % n), "s%d" % n) for n in range(4))))
         self.svc.pace = MiB
-        p = subprocess.Popen([self.exe, "-u", "3x9k", "-n", "-j", "4"], cwd=self.work_dir, env=self.env(),
+        p = subprocess.Popen(self.command("-u", "3x9k", "-n", "-j", "4"), cwd=self.work_dir, env=self.env(),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         time.sleep(1.2)
         self.assertEqual(self.svc.active, 4)
@@ -182,7 +183,8 @@ class Interrupted(JobsTest):
         p.send_signal(signal.SIGINT)
         p.communicate(timeout=10)
         self.assertLess(time.monotonic() - interrupted, 1.0)
-        self.assertNotEqual(p.returncode, 0)
+        if not wine.LOADER:  # Wine ends a program on Ctrl+C with status 0
+            self.assertNotEqual(p.returncode, 0)
         for name, data in sources.items():
             on_disk = self.read(name)
             self.assertLess(len(on_disk), len(data), name)
@@ -213,7 +215,7 @@ class Retries(JobsTest):
         self.assertGreaterEqual(gets[1]["time"] - gets[0]["time"], 0.75)
         self.assertEqual(self.read("视频_a.mp4"), data)
         self.assertEqual(element_lines(run.messages(), "视频_a.mp4"),
-                         ["[DOWN] 开始下载：视频_a.mp4", "[DOWN] 开始下载：视频_a.mp4", "[OK] 下载完成：videos/3x9k/视频_a.mp4"])
+                         ["[DOWN] 开始下载：视频_a.mp4", "[DOWN] 开始下载：视频_a.mp4", "[OK] 下载完成：" + SAVED + "视频_a.mp4"])
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k", run.messages())
 
     def test_without_retries_a_503_fails_once(self):

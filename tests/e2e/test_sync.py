@@ -9,8 +9,9 @@ import subprocess
 import time
 import unittest
 
+import wine
 from fake_service import FakeService, video_bytes
-from harness import ProgramTest, config_text
+from harness import SAVED, ProgramTest, config_text
 
 ARCHIVE = ".kuaishou-dl.sqlite3"
 SKIP = "[OK] 已完整下载，跳过："
@@ -208,6 +209,8 @@ class SyncTest(ProgramTest):
         self.assertEqual(self.query("SELECT clean FROM runs ORDER BY id DESC LIMIT 1"), [(1,)])
         self.assert_rerun_asks_one_page()
 
+    @wine.not_under_wine("kills the program with SIGKILL, a POSIX signal; under Wine a run started right after a "
+                         "kill can end early, so the test says nothing about Windows")
     def test_a_killed_run_is_followed_by_a_walk_of_every_page(self):
         self._broken_cleanly = False
 
@@ -215,7 +218,7 @@ class SyncTest(ProgramTest):
             video = self.svc.videos[vid + ".mp4"]
             video.modes.update(stall_after=1000, stall_seconds=30)
             self.take_requests()
-            p = subprocess.Popen([self.exe, "-u", "3x9k", "-n", "--sync"], cwd=self.work_dir, env=self.env(),
+            p = subprocess.Popen(self.command("-u", "3x9k", "-n", "--sync"), cwd=self.work_dir, env=self.env(),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             # The file is opened when the answer's head arrives; its body stalls after 1000 bytes.
             target = os.path.join(self.save_dir(), Profile.file_name(vid))
@@ -310,9 +313,9 @@ class SyncTest(ProgramTest):
                                     ("GET", "/v/%s.mp4" % cut)])
         msgs = run.messages()
         self.assertEqual(msgs[4:10], [
-            "[DOWN] 开始下载：" + Profile.file_name(deleted), "[OK] 下载完成：videos/3x9k/" + Profile.file_name(deleted),
+            "[DOWN] 开始下载：" + Profile.file_name(deleted), "[OK] 下载完成：" + SAVED + Profile.file_name(deleted),
             "[DOWN] 发现已下载部分文件，开始断点续传：" + Profile.file_name(cut),
-            "[OK] 下载完成：videos/3x9k/" + Profile.file_name(cut),
+            "[OK] 下载完成：" + SAVED + Profile.file_name(cut),
             SKIP + Profile.file_name(renamed), SKIP + Profile.file_name(vids[4])])
         self.assertEqual(msgs[-3], EARLY_STOP)
         self.assertFalse(os.path.exists(os.path.join(self.save_dir(), "新的标题_%s.mp4" % renamed)))
@@ -345,7 +348,7 @@ class SyncTest(ProgramTest):
         for vid in vids[::2]:
             os.remove(os.path.join(self.save_dir(), Profile.file_name(vid)))
         self.take_requests()
-        procs = [subprocess.Popen([self.exe, "-u", "3x9k", "-n", "--sync"], cwd=self.work_dir, env=self.env(),
+        procs = [subprocess.Popen(self.command("-u", "3x9k", "-n", "--sync"), cwd=self.work_dir, env=self.env(),
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(2)]
         outs = [p.communicate(timeout=120) for p in procs]
         for p, (out, err) in zip(procs, outs):
@@ -407,7 +410,7 @@ class SyncTest(ProgramTest):
                                      sorted(Profile.file_name(v) for v in vids))
                 (plain, plain_requests), (synced, synced_requests) = runs
                 warn = synced[2]
-                self.assertTrue(warn.startswith("[WARN] 下载记录无法使用：videos/3x9k/" + ARCHIVE + "（"), warn)
+                self.assertTrue(warn.startswith("[WARN] 下载记录无法使用：" + SAVED + ARCHIVE + "（"), warn)
                 self.assertIn(reason, warn)
                 self.assertTrue(warn.endswith("），本次按普通模式继续"), warn)
                 self.assertEqual(synced[:2] + synced[3:], plain)
@@ -422,7 +425,7 @@ class SyncTest(ProgramTest):
         self.addCleanup(os.chmod, self.save_dir(), 0o755)
         run = self.sync()
         msgs = run.messages()
-        self.assertTrue(msgs[2].startswith("[WARN] 下载记录无法使用：videos/3x9k/" + ARCHIVE + "（"), msgs)
+        self.assertTrue(msgs[2].startswith("[WARN] 下载记录无法使用：" + SAVED + ARCHIVE + "（"), msgs)
         self.assertEqual(msgs[5:8], [SKIP + Profile.file_name(v) for v in self.profile.order()])
         self.assertEqual(sorted(r[0] for r in self.video_requests(self.take_requests())), ["HEAD"] * 3)
         self.assertNotIn(ARCHIVE, os.listdir(self.save_dir()))

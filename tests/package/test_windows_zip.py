@@ -39,10 +39,18 @@ class WindowsZip(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, True)
 
-    def test_one_folder_with_the_program_the_example_and_the_guide(self):
+    def test_one_folder_with_the_program_the_example_the_guide_and_the_licences(self):
         self.assertRegex(self.top, r"^kuaishou-dl-\d+\.\d+\.\d+-win64-cli$")
+        licences = {self.top + "/licenses/%s.txt" % name
+                    for name in ("curl", "libyaml", "sqlite", "zlib", "libiconv", "mingw-w64", "gcc-runtime")}
         self.assertEqual(self.names, {self.top + "/kuaishou-dl.exe", self.top + "/config.example.yaml",
-                                      self.top + "/使用说明.txt"})
+                                      self.top + "/使用说明.txt"} | licences)
+        # Each is the licence of what it names, not an empty or misplaced file.
+        for name, words in (("curl", "Daniel Stenberg"), ("libyaml", "Kirill Simonov"), ("sqlite", "public domain"),
+                            ("zlib", "Jean-loup Gailly"), ("libiconv", "GNU LIBRARY GENERAL PUBLIC LICENSE"),
+                            ("mingw-w64", "MinGW-w64"), ("gcc-runtime", "GCC RUNTIME LIBRARY EXCEPTION")):
+            with open(os.path.join(self.folder, "licenses", name + ".txt"), encoding="utf-8") as f:
+                self.assertIn(words, f.read(), name)
         with open(os.path.join(self.folder, "config.example.yaml"), "rb") as f, \
                 open(os.path.join(SOURCE, "config.example.yaml"), "rb") as g:
             self.assertEqual(f.read(), g.read())
