@@ -81,6 +81,20 @@ std::size_t index_of(const std::vector<std::string>& lines, const std::string& l
     return lines.size();
 }
 
+// Makes `dir` the program's folder, with a config.yaml that points at `service` and saves
+// under dir/videos, and starts this run's log there. Returns the save folder's parent.
+std::filesystem::path set_up_program(TempDir& dir, const FakeService& service, const std::string& extra_keys) {
+    const std::filesystem::path save = dir.path() / "videos";
+    dir.write("config.yaml", "api_url: 'http://127.0.0.1:" + std::to_string(service.port()) + "/feed'\n" +
+                                 "timeout: 5\ninterval: 0\n" + extra_keys +
+                                 "save_dir_prefix: '" + save.string() + "/{user_id}'\n"
+                                 "headers: {User-Agent: a, Referer: r, profile_referer: p}\n");
+    set_program_dir(dir.path());
+    init_log_file(dir.path());
+    start_log_file();
+    return save;
+}
+
 TEST(PageWorkers, FourWorkersWithRetriesHandleEveryElementOnce) {
     TempDir dir;
     // Two pages: twelve videos (one refused once, one cut once), a second element for the
@@ -106,14 +120,7 @@ TEST(PageWorkers, FourWorkersWithRetriesHandleEveryElementOnce) {
     FakeService service(dir.path() / "scenario.json");
     ASSERT_GT(service.port(), 0);
 
-    const std::filesystem::path save = dir.path() / "videos";
-    dir.write("config.yaml", "api_url: 'http://127.0.0.1:" + std::to_string(service.port()) + "/feed'\n" +
-                                 "timeout: 5\ninterval: 0\nretries: 2\n"
-                                 "save_dir_prefix: '" + save.string() + "/{user_id}'\n"
-                                 "headers: {User-Agent: a, Referer: r, profile_referer: p}\n");
-    set_program_dir(dir.path());
-    init_log_file(dir.path());
-    start_log_file();
+    const std::filesystem::path save = set_up_program(dir, service, "retries: 2\n");
 
     CrawlOptions options;
     options.user_id = "u";
@@ -153,14 +160,7 @@ TEST(PageWorkers, ShareTheSyncArchive) {
                                    R"(]}}, "videos": {)" + videos + "}}");
     FakeService service(dir.path() / "scenario.json");
     ASSERT_GT(service.port(), 0);
-    const std::filesystem::path save = dir.path() / "videos";
-    dir.write("config.yaml", "api_url: 'http://127.0.0.1:" + std::to_string(service.port()) + "/feed'\n" +
-                                 "timeout: 5\ninterval: 0\n"
-                                 "save_dir_prefix: '" + save.string() + "/{user_id}'\n"
-                                 "headers: {User-Agent: a, Referer: r, profile_referer: p}\n");
-    set_program_dir(dir.path());
-    init_log_file(dir.path());
-    start_log_file();
+    const std::filesystem::path save = set_up_program(dir, service, "");
 
     CrawlOptions options;
     options.user_id = "u";
