@@ -8,8 +8,9 @@
 #      against the local fake service (those that cannot run under Wine say why and are
 #      skipped), and the ZIP unpacked and run for the first time
 #   4. the ZIP for users: build-mingw/kuaishou-dl-<version>-win64-cli.zip
-# From cold about 22 minutes on a busy 2-core machine (libraries 10.5, program and tests 6,
-# tests under Wine 5.5); with the libraries cached and the build up to date, about 6.
+# From cold about 10 minutes on a quiet 2-core machine (libraries 5, program and tests 2.5,
+# tests under Wine 2), and more than twice that while other builds share the machine; with
+# the libraries cached and the build up to date, about 2.5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -137,7 +137,8 @@ stamp "fuzz targets over their seeds"
 FUZZ_SEEDS_ONLY=1 scripts/fuzz.sh
 
 # The Windows program: cross-built with MinGW-w64 and tested under Wine, then its ZIP. About
-# 22 minutes from cold (the libraries for Windows are cached after that: about 12).
+# 10 minutes from cold on a quiet 2-core machine, half of it the libraries for Windows, which
+# are cached after that.
 # KSDL_WINDOWS_STAGE=0 leaves it out.
 if [ "${KSDL_WINDOWS_STAGE:-1}" != 0 ]; then
   stamp "Windows build and tests under Wine"
