@@ -139,3 +139,16 @@ class ProgramTest(unittest.TestCase):
 
     def save_dir(self, user_id="3x9k"):
         return os.path.join(self.work_dir, "videos", user_id)
+
+    # A file of the save folder, by its name.
+    def path(self, name, user_id="3x9k"):
+        return os.path.join(self.save_dir(user_id), name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def place(self, name, data):
+        os.makedirs(self.save_dir(), exist_ok=True)
+        with open(self.path(name), "wb") as f:
+            f.write(data)

@@ -60,18 +60,6 @@ class FaultTest(ProgramTest):
         self.svc.feed = [page(*items, pcursor=pcursor)]
         self.svc.feed_index = 0
 
-    def path(self, name, user_id="3x9k"):
-        return os.path.join(self.save_dir(user_id), name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def place(self, name, data):
-        os.makedirs(self.save_dir(), exist_ok=True)
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
     def assert_prefix(self, name, data, note=""):
         """The file, where there is one, is a prefix of `data` or all of it."""
         if not os.path.exists(self.path(name)):

@@ -32,18 +32,6 @@ class IntegrityTest(ProgramTest):
         self.svc.feed = [page(*items)]
         self.svc.feed_index = 0
 
-    def path(self, name):
-        return os.path.join(self.save_dir(), name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def place(self, name, data):
-        os.makedirs(self.save_dir(), exist_ok=True)
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
     def gets(self):
         return [dict(r["headers"]) for r in self.svc.requests_for("GET", "/v/")]
 

@@ -46,18 +46,6 @@ class JobsTest(ProgramTest):
         self.addCleanup(self.svc.close)
         self.write_config(config_text(self.svc.url("/feed"), timeout=3))
 
-    def path(self, name):
-        return os.path.join(self.save_dir(), name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def place(self, name, data):
-        os.makedirs(self.save_dir(), exist_ok=True)
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
     def serve(self, *pages):
         self.svc.feed = list(pages)
         self.svc.feed_index = 0

@@ -37,10 +37,6 @@ class OneWriter(ProgramTest):
     def path(self, name):
         return os.path.join(self.save_dir(), "视频_%s.mp4" % name)
 
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
     def start(self):
         return subprocess.Popen(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
