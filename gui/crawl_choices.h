@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/config.h"
+#include "config/run_keys.h"
 
 // What the window passes to every crawl beyond the two entries: the check box "只下载新视频"
 // and the number box "同时下载". Both start from config.yaml when the window opens and are
@@ -11,8 +12,9 @@ struct CrawlChoices {
     int jobs = 1;
 };
 
+// The number box's range: the range `concurrent_downloads` accepts.
 inline constexpr int MIN_JOBS = 1;
-inline constexpr int MAX_JOBS = 8;
+inline constexpr int MAX_JOBS = MAX_CONCURRENT_DOWNLOADS;
 
 // The choices that `config` holds: `sync: true` checks the box; a whole number in
 // `concurrent_downloads` sets the number box, held within 1 to 8. Anything else, or a key
