@@ -253,7 +253,9 @@ class Retries(JobsTest):
 
     def test_a_feed_page_and_a_size_probe_are_tried_again(self):
         data = video_bytes(400000, seed=5)
-        url = self.svc.add_video("p.mp4", data, head_script=[{"head_stall": 1.5}])
+        # The stall check looks about once a second: a stall well past the 1 s timeout is
+        # seen as one however the checks fall.
+        url = self.svc.add_video("p.mp4", data, head_script=[{"head_stall": 4}])
         self.place("视频_p.mp4", data[:1000])
         self.write_config(config_text(self.svc.url("/feed"), timeout=1))
         self.svc.feed = [(503, b"busy", [("Retry-After", "1")]), page(item(url, "p"))]
