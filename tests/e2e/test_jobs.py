@@ -165,7 +165,11 @@ class Interrupted(JobsTest):
         self.svc.pace = MiB
         p = subprocess.Popen(self.command("-u", "3x9k", "-n", "-j", "4"), cwd=self.work_dir, env=self.env(),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(1.2)
+        # Each download takes about two seconds at this pace: wait until all four are under way.
+        deadline = time.monotonic() + 10
+        while self.svc.active < 4 and p.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.3)
         self.assertEqual(self.svc.active, 4)
         interrupted = time.monotonic()
         p.send_signal(signal.SIGINT)
