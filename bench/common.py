@@ -1,6 +1,7 @@
 """Shared pieces of the benchmarks: a local nginx, a program folder for kuaishou-dl, and
 timing of a whole child process (wall time, CPU time and peak memory from the kernel)."""
 import contextlib
+import json
 import os
 import shutil
 import socket
@@ -70,6 +71,17 @@ http {
     def close(self):
         self.proc.terminate()
         self.proc.wait()
+
+
+def profile_feed(urls, per_page):
+    """The feed pages of a profile whose videos are `urls`, `per_page` to a page, each page's
+    cursor naming the next. Encoded once, so the fake answers a page as fast as it can."""
+    pages = [urls[i:i + per_page] for i in range(0, len(urls), per_page)]
+    return [json.dumps({"result": 1,
+                        "feeds": [{"photo": {"caption": "视频 %d" % (p * per_page + k), "id": str(p * per_page + k),
+                                             "photoUrls": [{"url": url}]}} for k, url in enumerate(page)],
+                        "pcursor": "page-%d" % (p + 2) if p + 1 < len(pages) else ""}, ensure_ascii=False).encode()
+            for p, page in enumerate(pages)]
 
 
 def program_folder(exe, work):

@@ -9,13 +9,13 @@ aria2c fetching them four at once (-j4); prints wall time, CPU time and peak mem
 two ratios the tool aims at: -j 4 within 1.15 x aria2c -j4, one at a time within 1.05 x curl.
 Usage: bench/long_line_crawl.py [runs]     (KSDL_EXE names the program; default build/)
 """
-import json
 import os
 import shutil
 import subprocess
 import sys
 
-from common import Nginx, default_exe, ensure_packages, measure, median, program_folder, remove_logs, work_folder
+from common import (Nginx, default_exe, ensure_packages, measure, median, profile_feed, program_folder, remove_logs,
+                    work_folder)
 from fake_service import FakeService, make_test_ca
 from harness import config_text
 
@@ -46,12 +46,7 @@ def main():
         feed = FakeService()
         line, (video_port, feed_port) = start_line(nginx.port, feed.port)
         urls = ["https://localhost:%d/%d.mp4" % (video_port, i) for i in range(count)]
-        pages = [{"result": 1,
-                  "feeds": [{"photo": {"caption": "视频 %d" % (p * PER_PAGE + k), "id": str(p * PER_PAGE + k),
-                                       "photoUrls": [{"url": urls[p * PER_PAGE + k]}]}} for k in range(PER_PAGE)],
-                  "pcursor": "page-%d" % (p + 2) if p + 1 < PAGES else ""} for p in range(PAGES)]
-        feed.feed = [json.dumps(p, ensure_ascii=False).encode() for p in pages]
-
+        feed.feed = profile_feed(urls, PER_PAGE)
         exe = program_folder(default_exe(), work)
         prog_dir = os.path.dirname(exe)
         out = os.path.join(work, "out")

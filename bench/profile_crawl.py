@@ -7,12 +7,12 @@ the same 500 video addresses in one invocation (reusing its connection), then a 
 kuaishou-dl run over the finished folder, where every file is probed and skipped.
 Usage: bench/profile_crawl.py [runs]     (KSDL_EXE names the program; default build/)
 """
-import json
 import os
 import shutil
 import sys
 
-from common import Nginx, remove_logs, work_folder, default_exe, ensure_packages, measure, median, program_folder
+from common import (Nginx, remove_logs, work_folder, default_exe, ensure_packages, measure, median, profile_feed,
+                    program_folder)
 from fake_service import FakeService, make_test_ca
 from harness import config_text
 
@@ -32,12 +32,7 @@ def main():
         nginx = Nginx(www, work, os.path.join(work, "server.pem"), os.path.join(work, "server.key"))
         urls = ["https://localhost:%d/%d.mp4" % (nginx.port, i) for i in range(PAGES * PER_PAGE)]
         feed = FakeService()
-        feed.feed = [{"result": 1,
-                      "feeds": [{"photo": {"caption": "视频 %d" % (p * PER_PAGE + k), "id": str(p * PER_PAGE + k),
-                                           "photoUrls": [{"url": urls[p * PER_PAGE + k]}]}} for k in range(PER_PAGE)],
-                      "pcursor": "page-%d" % (p + 2) if p + 1 < PAGES else ""} for p in range(PAGES)]
-        # encoded once, so the stand-in answers a page as fast as it can
-        feed.feed = [json.dumps(p, ensure_ascii=False).encode() for p in feed.feed]
+        feed.feed = profile_feed(urls, PER_PAGE)
         exe = program_folder(default_exe(), work)
         prog_dir = os.path.dirname(exe)
         out = os.path.join(work, "out")

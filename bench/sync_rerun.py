@@ -10,11 +10,11 @@ that nothing is new. The configured pause between pages is 0 here; a real one ad
 (pages - 1) x interval to every walk of the whole feed.
 Usage: bench/sync_rerun.py [runs] [videos]     (KSDL_EXE names the program; default build/)
 """
-import json
 import os
 import sys
 
-from common import default_exe, ensure_packages, measure, median, program_folder, remove_logs, work_folder
+from common import (default_exe, ensure_packages, measure, median, profile_feed, program_folder, remove_logs,
+                    work_folder)
 from fake_service import FakeService, make_test_ca
 from harness import config_text
 
@@ -31,14 +31,7 @@ def main():
         data = os.urandom(SIZE)  # one body for every video: the re-runs never fetch one
         urls = [svc.add_video("%d.mp4" % i, data) for i in range(videos)]
         pages = -(-videos // PER_PAGE)
-        feed = []
-        for p in range(pages):
-            ids = range(p * PER_PAGE, min(videos, (p + 1) * PER_PAGE))
-            feed.append({"result": 1,
-                         "feeds": [{"photo": {"caption": "视频 %d" % i, "id": str(i), "photoUrls": [{"url": urls[i]}]}}
-                                   for i in ids],
-                         "pcursor": "page-%d" % (p + 2) if p + 1 < pages else ""})
-        svc.feed = [json.dumps(p, ensure_ascii=False).encode() for p in feed]
+        svc.feed = profile_feed(urls, PER_PAGE)
         exe = program_folder(default_exe(), work)
         prog_dir = os.path.dirname(exe)
         out = os.path.join(work, "out")
