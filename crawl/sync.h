@@ -21,10 +21,10 @@ class LogView;
 // the first page that holds nothing new, as long as nothing can hide behind that page:
 //
 // - A page ends the crawl when every element on it that names a video was recorded by an
-//   earlier run (one that began before this one) that has ended cleanly (elements without a video address are passed over as usual
-//   and do not count either way, but at least one recorded video is needed). Videos are
-//   listed newest first, so everything below such a page was there when that clean run
-//   went past it.
+//   earlier run (one that began before this one) that has ended cleanly. Elements without a
+//   video address are passed over as usual and count neither way, but at least one recorded
+//   video is needed. Videos are listed newest first, so everything below such a page was
+//   there when that clean run went past it.
 // - The early stop is held back for a whole run when the run that began before it did not
 //   end cleanly: it failed an element, ended on a page failure or the page limit, was
 //   stopped or killed, or is still running. That run may have stopped anywhere, so this one
