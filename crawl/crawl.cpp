@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "config/config.h"
-#include "crawl/feed_item.h"
-#include "crawl/feed_json.h"
+#include "crawl/element_steps.h"
 #include "crawl/page_workers.h"
-#include "crawl/retry.h"
-#include "crawl/observer.h"
 #include "crawl/session.h"
-#include "crawl/sync.h"
+#include "feed/feed_json.h"
 #include "runlog/runlog.h"
+#include "sync/sync_run.h"
 #include "util/files.h"
+#include "video/observer.h"
+#include "video/retry.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
     request.stop = session.options.stop;
 
     http::Response response;
-    const auto failure = with_retries(session, request.url, "第 " + std::to_string(page_num) + " 页请求失败", "",
+    const auto failure = with_retries(session.transfers, request.url, "第 " + std::to_string(page_num) + " 页请求失败", "",
                                       [&]() -> std::optional<http::Failure> {
         auto fetched = client.fetch(request, MAX_FEED_BODY);
         if (auto* f = std::get_if<http::Failure>(&fetched)) return *f;
@@ -116,17 +116,10 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             }
             for (std::size_t position = 0; clients.size() == 1 && position < feeds.size(); ++position) {
                 if (session.stop_requested()) throw CrawlStopped{};
-                try {
-                    switch (session.sync ? session.sync->handle_item(session, client, feeds[position], page_num, position)
-                                         : handle_feed_item(session, client, feeds[position], page_num, position)) {
-                        case ItemOutcome::Counted: ++total_video; break;
-                        case ItemOutcome::NotCounted: break;
-                        case ItemOutcome::Stopped: throw CrawlStopped{};
-                    }
-                } catch (const ItemFailure& f) {
-                    log_info("[WARN] 解析视频失败：" + f.text, view);
-                } catch (const std::exception& e) {
-                    log_info(std::string("[WARN] 解析视频失败：") + e.what(), view);
+                switch (handle_element(session, client, plan_element(feeds[position], page_num, position))) {
+                    case ItemOutcome::Counted: ++total_video; break;
+                    case ItemOutcome::NotCounted: break;
+                    case ItemOutcome::Stopped: throw CrawlStopped{};
                 }
             }
             if (session.sync && session.sync->page_ends_sync()) {
@@ -172,7 +165,8 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
     CrawlSession session(options, loaded.config);
     if (!prepare_save_dir(session)) return;
     if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
-    if (sync_requested(session)) session.sync = SyncRun::start(session);
+    if (sync_requested(options.sync, *session.own_config, session.view()))
+        session.sync = SyncRun::start(session.save_path, session.view());
 
     // One client per worker; with one video at a time, the crawl's own thread is the worker.
     std::vector<std::unique_ptr<http::Client>> clients;

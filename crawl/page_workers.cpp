@@ -7,25 +7,10 @@
 #include <thread>
 #include <variant>
 
-#include "crawl/feed_item.h"
+#include "crawl/element_steps.h"
 #include "crawl/session.h"
-#include "crawl/sync.h"
-#include "runlog/runlog.h"
 
 namespace {
-
-// One element as planned before any worker starts: its plan, or why it cannot be had.
-using Planned = std::variant<ItemPlan, std::string>;
-
-Planned plan_element(const Json& item, long long page_num, std::size_t position) {
-    try {
-        return plan_feed_item(item, page_num, position);
-    } catch (const ItemFailure& f) {
-        return f.text;
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    }
-}
 
 // The file an element will use, as far as planning can tell: an untitled video's name
 // carries the time of planning, and the file it ends in is found by its id.
@@ -67,23 +52,10 @@ PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::uniqu
     // Returns false when the page's work is to end.
     auto handle = [&](http::Client& client, const Planned& planned) {
         if (session.stop_requested()) return false;
-        if (const auto* failure = std::get_if<std::string>(&planned)) {
-            log_info("[WARN] 解析视频失败：" + *failure, session.view());
-            if (session.sync) session.sync->element_failed();
-            return true;
-        }
-        try {
-            const ItemPlan& plan = std::get<ItemPlan>(planned);
-            switch (session.sync ? session.sync->handle_planned(session, client, plan)
-                                 : handle_planned_item(session, client, plan)) {
-                case ItemOutcome::Counted: ++counted; break;
-                case ItemOutcome::NotCounted: break;
-                case ItemOutcome::Stopped: return false;
-            }
-        } catch (const ItemFailure& f) {
-            log_info("[WARN] 解析视频失败：" + f.text, session.view());
-        } catch (const std::exception& e) {
-            log_info(std::string("[WARN] 解析视频失败：") + e.what(), session.view());
+        switch (handle_element(session, client, planned)) {
+            case ItemOutcome::Counted: ++counted; break;
+            case ItemOutcome::NotCounted: break;
+            case ItemOutcome::Stopped: return false;
         }
         return true;
     };

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "crawl/feed_json.h"
+#include "feed/feed_json.h"
 #include "http/http.h"
 
 struct CrawlSession;

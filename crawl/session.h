@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "config/config.h"
-#include "crawl/progress_board.h"
-#include "http/http.h"
+#include "feed/request_settings.h"
+#include "video/progress_board.h"
+#include "video/transfer_context.h"
 
 class CrawlObserver;
 class LogView;
@@ -29,18 +30,6 @@ struct CrawlOptions {
     CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
 };
 
-// The values a request takes from one loaded configuration, read and checked once per load
-// instead of at every request. A value that cannot be sent stays a failure of the requests
-// that need it, as the configuration's rules say.
-struct RequestSettings {
-    std::shared_ptr<const Config> config;
-    std::variant<std::vector<http::Header>, http::Failure> feed_headers;
-    std::variant<std::vector<http::Header>, http::Failure> user_agent;
-    std::variant<double, http::Failure> timeout;
-    std::variant<double, http::Failure> interval;
-    std::variant<std::string, http::Failure> api_url;
-};
-
 // One crawl from its configuration load to its last line: whose profile it walks, where it
 // saves, how it is stopped. Requests take the configuration in force at the time they are
 // made (so that a refreshed cookie reaches a running crawl), except for the two headers that
@@ -54,11 +43,9 @@ struct CrawlSession {
     std::shared_ptr<const RequestSettings> settings() const;
 
     // Waits `seconds` unless a stop is requested first; false when stopped.
-    [[nodiscard]] bool pause(double seconds) const;
+    [[nodiscard]] bool pause(double seconds) const { return transfers.pause(seconds); }
     bool stop_requested() const { return options.stop.stop_requested(); }
     LogView* view() const { return options.text_widget; }
-    // The console's summary line while several videos download at once; null with one.
-    ProgressBoard* progress_board() const { return jobs > 1 ? &board_ : nullptr; }
     CrawlObserver* observer() const { return options.observer; }
 
     const CrawlOptions options;
@@ -68,13 +55,13 @@ struct CrawlSession {
     std::unique_ptr<SyncRun> sync;  // in sync mode, once the save folder's archive is open
     const int jobs;     // elements of a page handled at once
     const int retries;  // further attempts of a request that failed for a reason that may pass
+    // What each request of this crawl takes from it: the settings, the stop signal, where
+    // lines and progress go, the retry setting.
+    const TransferContext transfers;
 
 private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const RequestSettings> settings_;
-    mutable ProgressBoard board_;
+    // The console's summary line while several videos download at once.
+    ProgressBoard board_;
 };
-
-// The settings of `config` as requests send them; `own_config` supplies the two headers
-// that name the profile. Exposed for tests.
-RequestSettings read_request_settings(std::shared_ptr<const Config> config, const Config& own_config);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/yaml_tree.h"
-#include "crawl/config_values.h"
+#include "feed/config_values.h"
 #include "fuzz/fuzz_check.h"
 #include "util/text.h"
 

@@ -3,8 +3,8 @@
 // inside the save folder; the next request body is pure ASCII and gives the cursor back.
 #include <filesystem>
 
-#include "crawl/feed_item.h"
-#include "crawl/feed_json.h"
+#include "feed/item_plan.h"
+#include "feed/feed_json.h"
 #include "fuzz/fuzz_check.h"
 #include "util/files.h"
 #include "util/text.h"

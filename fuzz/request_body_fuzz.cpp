@@ -1,6 +1,6 @@
 // The feed request body for any user id and cursor: printable ASCII on one line, lower-case
 // \u escapes, the slash as it is, and nlohmann reads back the same three members in order.
-#include "crawl/feed_json.h"
+#include "feed/feed_json.h"
 #include "fuzz/fuzz_check.h"
 #include "util/text.h"
 

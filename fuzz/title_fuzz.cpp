@@ -3,7 +3,7 @@
 // again.
 #include <string>
 
-#include "crawl/title.h"
+#include "feed/title.h"
 #include "fuzz/fuzz_check.h"
 #include "util/text.h"
 

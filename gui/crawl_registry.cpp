@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crawl/crawl.h"
-#include "crawl/observer.h"
+#include "video/observer.h"
 #include "runlog/runlog.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "crawl/observer.h"
+#include "video/observer.h"
 
 class QObject;
 

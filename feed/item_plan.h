@@ -1,12 +1,10 @@
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
+#include <optional>
 #include <string>
 
-#include "crawl/feed_json.h"
-#include "http/http.h"
-
-struct CrawlSession;
+#include "feed/feed_json.h"
 
 // A failure inside the item steps; the crawl logs it and goes on with the next item.
 struct ItemFailure {
@@ -33,17 +31,9 @@ struct ItemPlan {
 // malformed element. Reads nothing but the element (and the clock, for an empty title).
 ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position);
 
-enum class ItemOutcome {
-    Counted,    // a download finished complete
-    NotCounted, // skipped, passed over, or a download that failed or ended incomplete
-    Stopped,    // the crawl was asked to stop during its download
-};
+// What identifies a video from one run to the next: its id, text as it is and anything else
+// as its JSON text. An element without an id has none: its file name only says where it stood.
+std::optional<std::string> video_id_of(const Json& item);
 
-// Handles one element of `feeds` on page `page_num`: names its file, skips a complete file,
-// otherwise downloads or resumes it. Throws ItemFailure.
-ItemOutcome handle_feed_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
-                             std::size_t position);
-
-// The same for an element already planned: the entry point of one element, start to finish,
-// whichever worker runs it. Throws ItemFailure.
-ItemOutcome handle_planned_item(const CrawlSession& session, http::Client& client, const ItemPlan& plan);
+// The caption as the feed gives it, empty when it has none.
+std::string caption_of(const Json& item);

@@ -6,16 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "crawl/download.h"
 #include "http/http.h"
+#include "video/download.h"
+#include "video/transfer_context.h"
 
-struct CrawlSession;
-
-// The attempts of one request under the crawl's retry setting. With no retries it does
+// The attempts of one request under the retry setting of its context. With no retries it does
 // nothing at all: one attempt, no waiting, no hold-back of any host.
 class Attempts {
 public:
-    Attempts(const CrawlSession& session, const std::string& url);
+    Attempts(const TransferContext& context, const std::string& url);
 
     // Waits while the request's host holds every transfer back (it answered 429 or 503 with
     // a wait); false when a stop request comes first.
@@ -30,7 +29,7 @@ public:
     [[nodiscard]] bool wait_before_retry(const http::Failure& failure, std::string_view what, std::string_view tail);
 
 private:
-    const CrawlSession& session_;
+    const TransferContext& context_;
     const std::string origin_;
     int retried_ = 0;
 };
@@ -38,14 +37,14 @@ private:
 // Runs `attempt` until it succeeds, fails for good, or the attempts are used up; gives back
 // the last failure (a Stopped one when a stop request came during a wait). `what` and `tail`
 // frame the retry line as above.
-[[nodiscard]] std::optional<http::Failure> with_retries(const CrawlSession& session, const std::string& url,
+[[nodiscard]] std::optional<http::Failure> with_retries(const TransferContext& context, const std::string& url,
                                                         std::string_view what, std::string_view tail,
                                                         const std::function<std::optional<http::Failure>()>& attempt);
 
 // download_video, tried again after a failure that may pass: every attempt resumes from
 // what is on disk with a Range request, under the same checks as the first.
-DownloadOutcome download_with_retries(http::Client& client, const CrawlSession& session, const std::string& video_url,
-                                      const std::filesystem::path& save_path, bool size_unknown);
+DownloadResult download_with_retries(http::Client& client, const TransferContext& context, const std::string& video_url,
+                                     const std::filesystem::path& save_path, bool size_unknown);
 
 // "1", "2.5": a wait as the retry line shows it.
 std::string seconds_text(double seconds);

@@ -1,4 +1,4 @@
-#include "crawl/archive.h"
+#include "sync/archive.h"
 
 #include <chrono>
 #include <thread>

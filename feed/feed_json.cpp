@@ -1,4 +1,4 @@
-#include "crawl/feed_json.h"
+#include "feed/feed_json.h"
 
 #include <algorithm>
 #include <cctype>

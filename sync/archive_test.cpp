@@ -1,4 +1,4 @@
-#include "crawl/archive.h"
+#include "sync/archive.h"
 
 #include <gtest/gtest.h>
 

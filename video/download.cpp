@@ -1,18 +1,14 @@
-#include "crawl/download.h"
+#include "video/download.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
-#include "crawl/observer.h"
-#include "crawl/session.h"
-#include "crawl/sync.h"
-#include "runlog/clock.h"
-#include "runlog/log_view.h"
 #include "runlog/runlog.h"
 #include "util/file_note.h"
 #include "util/files.h"
-#include "util/text.h"
+#include "video/answer_head.h"
+#include "video/observer.h"
+#include "video/progress_line.h"
 
 namespace {
 
@@ -22,55 +18,26 @@ constexpr std::size_t PIECE_SIZE = 1024 * 1024;
 // Last-Modified date), kept with the file so that a resume asks for the rest of the same video.
 constexpr char VALIDATOR_NOTE[] = "validator";
 
-std::atomic<std::uint64_t> NEXT_PROGRESS_ID{1};
-
-// A block page, a login form or an error told in JSON is no video, whatever its status.
-std::optional<std::string> page_type(const http::ResponseHead& head) {
-    const auto values = head.values("Content-Type");
-    if (values.empty()) return std::nullopt;
-    const std::string media = ascii_lower(trim_white_space(values.back().substr(0, values.back().find(';'))));
-    if (media.rfind("text/", 0) == 0 || media == "application/json" || (media.size() > 5 && media.ends_with("+json")))
-        return values.back();
-    return std::nullopt;
-}
-
-bool is_encoded(const http::ResponseHead& head) {
-    for (const std::string& v : head.values("Content-Encoding"))
-        if (!v.empty() && !equal_ignoring_ascii_case(trim_white_space(v), "identity")) return true;
-    return false;
-}
-
-// What If-Range can carry: a strong ETag (a weak one never matches there), else the date.
-std::optional<std::string> validator_of(const http::ResponseHead& head) {
-    const auto etags = head.values("ETag");
-    if (etags.size() == 1 && !etags[0].empty() && etags[0].rfind("W/", 0) != 0) return etags[0];
-    const auto dates = head.values("Last-Modified");
-    if (dates.size() == 1 && !dates[0].empty()) return dates[0];
-    return std::nullopt;
-}
-
 struct Download {
-    Download(http::Client& c, const CrawlSession& s, const std::string& url, const std::filesystem::path& path)
-        : client(c), session(s), video_url(url), save_path(path), view(s.view()), board(s.progress_board()) {}
+    Download(http::Client& c, const TransferContext& ctx, const std::string& url, const std::filesystem::path& path)
+        : client(c), context(ctx), video_url(url), save_path(path), view(ctx.view), progress(ctx.view, ctx.board) {}
 
     http::Client& client;
-    const CrawlSession& session;
+    const TransferContext& context;
     const std::string& video_url;
     const std::filesystem::path& save_path;
     LogView* view;
-    ProgressBoard* board;  // several at once: the console shows their sum, not this line
+    ProgressLine progress;
     std::string file_name;
     std::uint64_t downloaded_size = 0;
     std::uint64_t total_size = 0;
     FilePtr file;
     std::string piece;
-    bool console_line_open = false;
     bool write_failed = false;
     bool start_line_pending = false;  // size unknown: the answer decides between skip and resume
     bool already_complete = false;
     bool restarted = false;           // the file was started again from empty once already
-    const std::uint64_t progress_id = NEXT_PROGRESS_ID++;
-    DownloadReport report{session.observer()};
+    DownloadReport report{context.observer};
 
     // One request of this download; a capped or refused answer may need another.
     struct Round {
@@ -82,17 +49,6 @@ struct Download {
         std::uint64_t bytes = 0;
         long status = 0;
     } round;
-
-    void show_progress(std::uint64_t arrived) {
-        if (board && !view) return board->update(progress_id, downloaded_size, total_size, arrived);
-        std::string line = log_stamp() + " " + progress_text(downloaded_size, total_size);
-        if (view) {
-            view->show_progress(progress_id, std::move(line));
-        } else {
-            write_console("\r" + line);
-            console_line_open = true;
-        }
-    }
 
     std::optional<std::string> write_piece() {
         if (piece.empty() || write_failed) return std::nullopt;
@@ -106,67 +62,83 @@ struct Download {
         downloaded_size += arrived;
         round.bytes += arrived;
         piece.clear();
-        show_progress(arrived);
+        progress.show(downloaded_size, total_size, arrived);
         return std::nullopt;
     }
 
-    // A 416 names the video's size: exactly the file's (nothing is missing), or smaller (the
-    // file is no prefix of the current video). nullopt when it names none.
-    std::optional<std::uint64_t> unsatisfiable_length(const http::ResponseHead& head) const {
-        if (head.status != 416) return std::nullopt;
-        const auto range = http::content_range(head);
-        if (!range || range->range) return std::nullopt;
-        return range->complete_length;
-    }
-
+    // The steps of an answer's head, in order; an error text fails the request.
     std::optional<std::string> on_head(const http::ResponseHead& head) {
         round.status = head.status;
-        const auto length_416 = unsatisfiable_length(head);
-        if (start_line_pending) {
-            start_line_pending = false;
-            if (length_416 == downloaded_size) {
-                already_complete = true;
-                return std::nullopt;
-            }
-            log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
-        }
-        if (length_416 && *length_416 < downloaded_size && !restarted) {
-            log_info("[WARN] 已有文件比服务器上的视频大，无法续传，重新下载：" + file_name, view);
-            round.restart = true;
-            return std::nullopt;
-        }
+        if (settled_by_416(head)) return std::nullopt;
         if (head.status >= 400 && head.status <= 599) return "HTTP状态码 " + std::to_string(head.status);
         if (const auto type = page_type(head)) return "不是视频内容：" + *type;
         auto length = http::content_length(head);
         if (auto* f = std::get_if<http::Failure>(&length)) return f->text;
         round.encoded = is_encoded(head);
         if (head.status == 206) {
-            // Bytes of an encoded body have no place in the video's own bytes.
-            if (round.encoded) {
-                if (restarted) return "断点续传响应经过压缩编码，无法按字节续传";
-                log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
-                round.restart = true;
-                return std::nullopt;
-            }
-            // A partial answer is written only where it says it starts: exactly at the end of
-            // what is on disk (byte 0 for a new file), never anywhere else.
-            const auto range = http::content_range(head);
-            if (!range || !range->range) return "断点续传响应缺少有效的Content-Range";
-            if (range->range->first != downloaded_size)
-                return "断点续传响应的起始位置 " + std::to_string(range->range->first) + " 与请求的 " +
-                       std::to_string(downloaded_size) + " 不符";
-            round.complete_length = range->complete_length;
+            if (auto error = accept_partial(head)) return error;
+            if (round.restart) return std::nullopt;
         } else if (round.send_range) {
-            // Only a 200 carries the whole file; any other answer to a ranged request is
-            // neither the rest nor the whole, and the bytes on disk are kept as they are.
-            if (head.status != 200)
-                return "断点续传响应的状态码 " + std::to_string(head.status) + " 无法续传，已有文件保持不变";
-            // The server sent the whole file instead of the rest (or the video changed since
-            // the partial file was cut): appending would corrupt it, so it starts from empty.
-            if (downloaded_size > 0) log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
-            downloaded_size = 0;
+            if (auto error = accept_whole(head)) return error;
         }
-        const std::uint64_t announced = std::get<std::optional<std::uint64_t>>(length).value_or(0);
+        return start_writing(head, std::get<std::optional<std::uint64_t>>(length).value_or(0));
+    }
+
+    // A 416 names the video's size: exactly the file's (nothing is missing), or smaller (the
+    // file is no prefix of the current video, which is fetched again from the start). True
+    // when the answer settles the round without a body. Also says which start line the
+    // answer calls for, when the size check could not tell.
+    bool settled_by_416(const http::ResponseHead& head) {
+        const auto length_416 = unsatisfiable_length(head);
+        if (start_line_pending) {
+            start_line_pending = false;
+            if (length_416 == downloaded_size) {
+                already_complete = true;
+                return true;
+            }
+            log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
+        }
+        if (length_416 && *length_416 < downloaded_size && !restarted) {
+            log_info("[WARN] 已有文件比服务器上的视频大，无法续传，重新下载：" + file_name, view);
+            round.restart = true;
+            return true;
+        }
+        return false;
+    }
+
+    // A partial answer is written only where it says it starts: exactly at the end of what is
+    // on disk (byte 0 for a new file), never anywhere else.
+    std::optional<std::string> accept_partial(const http::ResponseHead& head) {
+        // Bytes of an encoded body have no place in the video's own bytes.
+        if (round.encoded) {
+            if (restarted) return "断点续传响应经过压缩编码，无法按字节续传";
+            log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+            round.restart = true;
+            return std::nullopt;
+        }
+        const auto range = http::content_range(head);
+        if (!range || !range->range) return "断点续传响应缺少有效的Content-Range";
+        if (range->range->first != downloaded_size)
+            return "断点续传响应的起始位置 " + std::to_string(range->range->first) + " 与请求的 " +
+                   std::to_string(downloaded_size) + " 不符";
+        round.complete_length = range->complete_length;
+        return std::nullopt;
+    }
+
+    // Only a 200 carries the whole file; any other answer to a ranged request is neither the
+    // rest nor the whole, and the bytes on disk are kept as they are.
+    std::optional<std::string> accept_whole(const http::ResponseHead& head) {
+        if (head.status != 200)
+            return "断点续传响应的状态码 " + std::to_string(head.status) + " 无法续传，已有文件保持不变";
+        // The server sent the whole file instead of the rest (or the video changed since the
+        // partial file was cut): appending would corrupt it, so it starts from empty.
+        if (downloaded_size > 0) log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+        downloaded_size = 0;
+        return std::nullopt;
+    }
+
+    // Opens the file for the body: appended to when resuming, else from empty.
+    std::optional<std::string> start_writing(const http::ResponseHead& head, std::uint64_t announced) {
         // What is on disk plus what this answer announces; once a host has shown that it caps
         // its answers, the size after the slash of its Content-Range. An encoded body's own
         // length says nothing about the video's.
@@ -196,16 +168,10 @@ struct Download {
         return std::nullopt;
     }
 
-    void end_console_line() {
-        if (board) board->finish(progress_id);
-        if (console_line_open) write_console("\n");
-        console_line_open = false;
-    }
-
-    DownloadOutcome fail(const std::string& text) {
-        end_console_line();
+    DownloadResult fail(const std::string& text) {
+        progress.interrupt();
         log_info("[ERR] 下载失败：" + video_url + " | 错误：" + text, view);
-        return DownloadOutcome::Failed;
+        return {DownloadOutcome::Failed, std::nullopt};
     }
 
     // Sends one request for the rest of the video (or all of it) and writes what comes.
@@ -222,7 +188,7 @@ struct Download {
         request.timeout_seconds = timeout;
         request.follow_redirects = true;
         request.decode_content = false;
-        request.stop = session.options.stop;
+        request.stop = context.stop;
 
         auto failure = client.stream(
             request, [this](const http::ResponseHead& h) { return on_head(h); },
@@ -241,9 +207,9 @@ struct Download {
         return round.status == 206 && round.complete_length && downloaded_size < *round.complete_length && round.bytes > 0;
     }
 
-    DownloadOutcome run(bool size_unknown, const WillRetry& will_retry) {
+    DownloadResult run(bool size_unknown, const WillRetry& will_retry) {
         file_name = path_to_utf8(save_path.filename());
-        const auto settings = session.settings();
+        const auto settings = context.settings();
         const auto* user_agent = std::get_if<std::vector<http::Header>>(&settings->user_agent);
         if (!user_agent) return fail(std::get<http::Failure>(settings->user_agent).text);
 
@@ -270,19 +236,18 @@ struct Download {
             round.continued = continued;
             auto failure = fetch(*user_agent, timeout);
             if (failure && failure->kind == http::FailureKind::Stopped) {
-                end_console_line();
+                progress.interrupt();
                 log_info("[WARN] 下载已停止，下次可继续下载：" + path_to_utf8(save_path), view);
-                return DownloadOutcome::Stopped;
+                return {DownloadOutcome::Stopped, std::nullopt};
             }
             if (failure && will_retry && will_retry(*failure)) {
-                end_console_line();
-                return DownloadOutcome::Failed;
+                progress.interrupt();
+                return {DownloadOutcome::Failed, std::nullopt};
             }
             if (failure) return fail(failure->text);
             if (already_complete) {
                 log_info("[OK] 已完整下载，跳过：" + file_name, view);
-                note_complete_file(session, save_path, downloaded_size);
-                return DownloadOutcome::AlreadyComplete;
+                return {DownloadOutcome::AlreadyComplete, downloaded_size};
             }
             if (round.restart) {
                 // Once: the whole video, asked for without a range.
@@ -297,39 +262,25 @@ struct Download {
             continued = true;
         }
 
-        if (board) {
-            board->finish(progress_id);  // no line of its own to end
-        } else {
-            write_console("\n");
-            console_line_open = false;
-        }
+        progress.finish();
         // A partial answer that names the video's size is the truth about it: short of it is
         // never complete, whatever the other headers said.
         const bool short_of_video = round.complete_length && downloaded_size < *round.complete_length;
         if (!short_of_video && (downloaded_size == total_size || total_size == 0)) {
             log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
             // Without an announced size nothing shows that every byte arrived.
-            if (total_size > 0) note_complete_file(session, save_path, downloaded_size);
-            return DownloadOutcome::Complete;
+            if (total_size > 0) return {DownloadOutcome::Complete, downloaded_size};
+            return {DownloadOutcome::Complete, std::nullopt};
         }
         log_info("[WARN] 续传未完成，下次可继续下载：" + path_to_utf8(save_path), view);
-        return DownloadOutcome::Incomplete;
+        return {DownloadOutcome::Incomplete, std::nullopt};
     }
 };
 
 }  // namespace
 
-std::string progress_text(std::uint64_t downloaded_size, std::uint64_t total_size) {
-    const double percent = total_size > 0 ? static_cast<double>(downloaded_size) / static_cast<double>(total_size) * 100 : 0.0;
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "[PROG] 进度：%.1f%% (%.2fMB/%.2fMB)", percent,
-                  static_cast<double>(downloaded_size) / 1024 / 1024, static_cast<double>(total_size) / 1024 / 1024);
-    return buf;
-}
-
-DownloadOutcome download_video(http::Client& client, const CrawlSession& session, const std::string& video_url,
-                               const std::filesystem::path& save_path, bool size_unknown,
-                               const WillRetry& will_retry) {
-    Download d{client, session, video_url, save_path};
+DownloadResult download_video(http::Client& client, const TransferContext& context, const std::string& video_url,
+                              const std::filesystem::path& save_path, bool size_unknown, const WillRetry& will_retry) {
+    Download d{client, context, video_url, save_path};
     return d.run(size_unknown, will_retry);
 }

@@ -1,4 +1,4 @@
-#include "crawl/progress_board.h"
+#include "video/progress_board.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // processes, nothing left in the lock folder afterwards, and one claim per file whatever the
 // spelling of its folder.
 
-#include "crawl/file_claim.h"
+#include "video/file_claim.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "http/http.h"
-
-struct CrawlSession;
+#include "video/transfer_context.h"
 
 enum class DownloadOutcome {
     Complete,         // "[OK] 下载完成"; the crawl counts it
@@ -17,10 +17,17 @@ enum class DownloadOutcome {
     Stopped,          // the crawl was asked to stop; the bytes so far stay for the next run
 };
 
+struct DownloadResult {
+    DownloadOutcome outcome = DownloadOutcome::Failed;
+    // The file's size when it is known to hold the whole video: every announced byte arrived,
+    // or the server named the file's size as the video's. Unset when nothing shows it.
+    std::optional<std::uint64_t> whole_size;
+};
+
 // Downloads one video into `save_path`, or resumes it from the file's current size with a
-// Range request. Shows progress on the console (or in the session's log view) once per piece
-// of at most 1 MiB, and logs the outcome. Never throws for a failure of the download: it is
-// logged and turned into an outcome.
+// Range request. Shows progress on the console (or in the log view) once per piece of at
+// most 1 MiB, and logs the outcome. Never throws for a failure of the download: it is logged
+// and turned into an outcome.
 //
 // `size_unknown`: the file exists and its size check could not tell the video's size; the
 // ranged request decides instead, and a 416 naming exactly the file's size means complete.
@@ -33,9 +40,6 @@ enum class DownloadOutcome {
 // `will_retry`, when given, is asked about a failed transfer: true means the caller tries
 // again, and logs its own line instead of this attempt's failure line.
 using WillRetry = std::function<bool(const http::Failure&)>;
-DownloadOutcome download_video(http::Client& client, const CrawlSession& session, const std::string& video_url,
-                               const std::filesystem::path& save_path, bool size_unknown = false,
-                               const WillRetry& will_retry = {});
-
-// "[PROG] 进度：{percent}% ({done}MB/{total}MB)"
-std::string progress_text(std::uint64_t downloaded_size, std::uint64_t total_size);
+DownloadResult download_video(http::Client& client, const TransferContext& context, const std::string& video_url,
+                              const std::filesystem::path& save_path, bool size_unknown = false,
+                              const WillRetry& will_retry = {});

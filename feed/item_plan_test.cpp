@@ -1,4 +1,4 @@
-#include "crawl/feed_item.h"
+#include "feed/item_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "crawl/config_values.h"
+#include "feed/config_values.h"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
-#include "crawl/retry.h"
+#include "video/retry.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
-#include "crawl/session.h"
 #include "http/retry.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
@@ -36,19 +35,19 @@ std::string seconds_text(double seconds) {
     return buf;
 }
 
-Attempts::Attempts(const CrawlSession& session, const std::string& url)
-    : session_(session), origin_(session.retries > 0 ? http::origin_of(url) : std::string()) {}
+Attempts::Attempts(const TransferContext& context, const std::string& url)
+    : context_(context), origin_(context.retries > 0 ? http::origin_of(url) : std::string()) {}
 
 bool Attempts::wait_for_host() const {
-    if (origin_.empty()) return !session_.stop_requested();
+    if (origin_.empty()) return !context_.stop_requested();
     // Another transfer may lengthen the hold while this one waits: look again after each wait.
     for (double wait; (wait = seconds_until(http::origin_free_at(origin_))) > 0;)
-        if (!session_.pause(wait)) return false;
-    return !session_.stop_requested();
+        if (!context_.pause(wait)) return false;
+    return !context_.stop_requested();
 }
 
 bool Attempts::may_retry(const http::Failure& failure) const {
-    return retried_ < session_.retries && http::may_pass(failure);
+    return retried_ < context_.retries && http::may_pass(failure);
 }
 
 bool Attempts::wait_before_retry(const http::Failure& failure, std::string_view what, std::string_view tail) {
@@ -63,16 +62,16 @@ bool Attempts::wait_before_retry(const http::Failure& failure, std::string_view 
 
     log_info("[WARN] " + std::string(what) + "（" + failure.text + "），" + seconds_text(wait) + " 秒后第 " +
                  std::to_string(retried_) + " 次重试" + std::string(tail),
-             session_.view());
-    return session_.pause(wait) && wait_for_host();
+             context_.view);
+    return context_.pause(wait) && wait_for_host();
 }
 
-std::optional<http::Failure> with_retries(const CrawlSession& session, const std::string& url, std::string_view what,
+std::optional<http::Failure> with_retries(const TransferContext& context, const std::string& url, std::string_view what,
                                           std::string_view tail,
                                           const std::function<std::optional<http::Failure>()>& attempt) {
-    if (session.retries == 0) return attempt();
+    if (context.retries == 0) return attempt();
     const http::Failure stopped{"已停止", http::FailureKind::Stopped};
-    Attempts attempts(session, url);
+    Attempts attempts(context, url);
     if (!attempts.wait_for_host()) return stopped;
     for (;;) {
         auto failure = attempt();
@@ -81,24 +80,24 @@ std::optional<http::Failure> with_retries(const CrawlSession& session, const std
     }
 }
 
-DownloadOutcome download_with_retries(http::Client& client, const CrawlSession& session, const std::string& video_url,
-                                      const std::filesystem::path& save_path, bool size_unknown) {
-    if (session.retries == 0) return download_video(client, session, video_url, save_path, size_unknown);
-    Attempts attempts(session, video_url);
+DownloadResult download_with_retries(http::Client& client, const TransferContext& context, const std::string& video_url,
+                                     const std::filesystem::path& save_path, bool size_unknown) {
+    if (context.retries == 0) return download_video(client, context, video_url, save_path, size_unknown);
+    Attempts attempts(context, video_url);
     bool waited = attempts.wait_for_host();
     for (;;) {
         if (!waited) {
-            log_info("[WARN] 下载已停止，下次可继续下载：" + path_to_utf8(save_path), session.view());
-            return DownloadOutcome::Stopped;
+            log_info("[WARN] 下载已停止，下次可继续下载：" + path_to_utf8(save_path), context.view);
+            return {DownloadOutcome::Stopped, std::nullopt};
         }
         std::optional<http::Failure> retrying;
-        const DownloadOutcome outcome =
-            download_video(client, session, video_url, save_path, size_unknown, [&](const http::Failure& failure) {
+        const DownloadResult result =
+            download_video(client, context, video_url, save_path, size_unknown, [&](const http::Failure& failure) {
                 if (!attempts.may_retry(failure)) return false;
                 retrying = failure;
                 return true;
             });
-        if (!retrying) return outcome;
+        if (!retrying) return result;
         waited = attempts.wait_before_retry(*retrying, "下载失败", "：" + video_url);
     }
 }

@@ -1,6 +1,6 @@
-#include "crawl/file_name.h"
+#include "feed/file_name.h"
 
-#include "crawl/title.h"
+#include "feed/title.h"
 #include "util/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "crawl/feed_json.h"
+#include "feed/feed_json.h"
 
 // The text of a video id in a file name: text as it is, a whole number in decimal, anything
 // else as its JSON text; the characters title cleaning removes before it touches white

@@ -1,4 +1,4 @@
-#include "crawl/title.h"
+#include "feed/title.h"
 
 #include <chrono>
 

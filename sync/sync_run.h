@@ -3,17 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "crawl/archive.h"
-#include "crawl/feed_item.h"
+#include "config/config.h"
+#include "sync/archive.h"
+#include "video/item_steps.h"
 
-struct CrawlSession;
 class LogView;
 
 // Sync mode keeps a save folder in step with a profile that is crawled again and again. It
@@ -33,22 +31,23 @@ class LogView;
 //   element on the pages it walked ended with its file found complete (and recorded). A video
 //   without an id cannot be recognised later and is never recorded: it is handled as without
 //   sync mode, and its page never ends the crawl.
+//
+// It is a layer around the item steps: they report what became of each video, and this
+// records it.
 class SyncRun {
 public:
-    // Opens the archive of the session's save folder and records this run as begun. Null,
+    // Opens the archive of the save folder `save_path` and records this run as begun. Null,
     // after one "[WARN]" line, when the archive cannot be used: the crawl then goes on as
     // without sync mode.
-    static std::unique_ptr<SyncRun> start(const CrawlSession& session);
+    static std::unique_ptr<SyncRun> start(const std::filesystem::path& save_path, LogView* view);
 
     SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view);
 
     // The item steps in sync mode: a recorded video whose file is there whole is skipped
-    // without a request; everything else goes through handle_planned_item. Throw as it does.
-    // Safe to call from the workers of one page at once: each element is handled start to
-    // finish on one thread.
-    ItemOutcome handle_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
-                            std::size_t position);
-    ItemOutcome handle_planned(const CrawlSession& session, http::Client& client, const ItemPlan& plan);
+    // without a request; everything else goes through handle_planned_item, and a file found
+    // whole is recorded. Throws as it does. Safe to call from the workers of one page at once.
+    ItemOutcome handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
+                               const std::filesystem::path& save_dir);
     // An element that could not even be planned (malformed).
     void element_failed();
 
@@ -61,11 +60,6 @@ public:
     // Records how the run ended; called once when the page loop is over, stopped or not.
     void finish();
 
-    // A file of the element this thread is handling was found complete at `size` bytes: by a
-    // finished download of every announced byte, a size probe, or a ranged request that named
-    // the file's size as the video's.
-    void file_complete(const std::filesystem::path& save_path, std::uint64_t size);
-
 private:
     // What the archive says of one element before it is handled.
     struct Lookup {
@@ -75,13 +69,9 @@ private:
     };
     Lookup look_up(const std::filesystem::path& save_path, const std::optional<std::string>& video_id);
 
-    // The element one thread is handling.
-    struct Element {
-        std::optional<std::string> video_id;
-        std::string caption;
-        const Json* item = nullptr;
-        bool complete = false;
-    };
+    // What became of a video that went through the item steps: a file found whole is
+    // recorded; anything else but a stop leaves the run unclean.
+    void note_result(const std::optional<std::string>& video_id, const Json& item, const ItemResult& result);
 
     // Stops using the archive for the rest of the run, with one "[WARN]" line. Called with
     // the lock held.
@@ -92,7 +82,6 @@ private:
     const std::filesystem::path file_;
     const std::int64_t run_id_;
     const bool may_stop_early_;
-    std::map<std::thread::id, Element> current_;
     std::size_t page_known_ = 0;    // elements recorded by earlier clean runs
     std::size_t page_unknown_ = 0;  // elements that are new, not recognisable, or malformed
     bool reached_end_ = false;
@@ -100,10 +89,7 @@ private:
     LogView* const view_;
 };
 
-// Whether this crawl runs in sync mode: the crawl's own option when given, else the `sync`
-// key of the configuration this crawl loaded. A `sync` value that is neither true, false nor
-// null is reported with one "[WARN]" line and leaves sync mode off.
-bool sync_requested(const CrawlSession& session);
-
-// The hook where a file is found complete; does nothing outside sync mode.
-void note_complete_file(const CrawlSession& session, const std::filesystem::path& save_path, std::uint64_t size);
+// Whether a crawl runs in sync mode: the crawl's own option when given, else the `sync` key
+// of the configuration it loaded. A `sync` value that is neither true, false nor null is
+// reported with one "[WARN]" line and leaves sync mode off.
+bool sync_requested(const std::optional<bool>& option, const Config& own_config, LogView* view);

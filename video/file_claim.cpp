@@ -1,4 +1,4 @@
-#include "crawl/file_claim.h"
+#include "video/file_claim.h"
 
 #include <cstdint>
 #include <cstdio>

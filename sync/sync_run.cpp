@@ -1,33 +1,11 @@
-#include "crawl/sync.h"
+#include "sync/sync_run.h"
 
 #include <system_error>
 
-#include "crawl/session.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 
 namespace {
-
-const Json& photo_of(const Json& item) {
-    static const Json empty_object = Json::object();
-    const auto photo = item.find("photo");
-    return photo == item.end() || !photo->is_object() ? empty_object : *photo;
-}
-
-// What identifies a video from one run to the next: its id, text as it is and anything else
-// as its JSON text. An element without an id has none: its file name only says where it stood.
-std::optional<std::string> video_id_of(const Json& item) {
-    const Json& photo = photo_of(item);
-    const auto id = photo.find("id");
-    if (id == photo.end()) return std::nullopt;
-    return id->is_string() ? id->get<std::string>() : id->dump();
-}
-
-std::string caption_of(const Json& item) {
-    const Json& photo = photo_of(item);
-    const auto caption = photo.find("caption");
-    return caption != photo.end() && caption->is_string() ? caption->get<std::string>() : std::string();
-}
 
 // A name read back from the archive is used only as one plain name inside the save folder.
 bool is_plain_name(const std::string& name) {
@@ -51,74 +29,51 @@ void warn_unusable(const std::filesystem::path& file, const ArchiveError& error,
 
 }  // namespace
 
-std::unique_ptr<SyncRun> SyncRun::start(const CrawlSession& session) {
-    const std::filesystem::path file = session.save_path / ARCHIVE_FILE_NAME;
+std::unique_ptr<SyncRun> SyncRun::start(const std::filesystem::path& save_path, LogView* view) {
+    const std::filesystem::path file = save_path / ARCHIVE_FILE_NAME;
     auto opened = Archive::open(file);
     if (auto* e = std::get_if<ArchiveError>(&opened)) {
-        warn_unusable(file, *e, session.view());
+        warn_unusable(file, *e, view);
         return nullptr;
     }
     Archive archive = std::get<Archive>(std::move(opened));
     const auto begun = archive.begin_run();
     if (auto* e = std::get_if<ArchiveError>(&begun)) {
-        warn_unusable(file, *e, session.view());
+        warn_unusable(file, *e, view);
         return nullptr;
     }
     const RunStart run = std::get<RunStart>(begun);
-    if (run.previous == PreviousRun::NotClean)
-        log_info("[INFO] 上次同步未完整结束，本次检查全部页面", session.view());
-    return std::make_unique<SyncRun>(std::move(archive), file, run.run_id, run.previous == PreviousRun::Clean,
-                                     session.view());
+    if (run.previous == PreviousRun::NotClean) log_info("[INFO] 上次同步未完整结束，本次检查全部页面", view);
+    return std::make_unique<SyncRun>(std::move(archive), file, run.run_id, run.previous == PreviousRun::Clean, view);
 }
 
 SyncRun::SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view)
     : archive_(std::move(archive)), file_(std::move(file)), run_id_(run_id), may_stop_early_(may_stop_early), view_(view) {}
 
-ItemOutcome SyncRun::handle_item(const CrawlSession& session, http::Client& client, const Json& item, long long page_num,
-                                 std::size_t position) {
-    ItemPlan plan;
-    try {
-        plan = plan_feed_item(item, page_num, position);
-    } catch (...) {
-        element_failed();
-        throw;
-    }
-    return handle_planned(session, client, plan);
-}
-
-ItemOutcome SyncRun::handle_planned(const CrawlSession& session, http::Client& client, const ItemPlan& plan) {
+ItemOutcome SyncRun::handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
+                                    const std::filesystem::path& save_dir) {
     // Without an address there is nothing to fetch, now or later: such an element neither
     // shows that the page is known nor that it is new.
-    if (plan.action != ItemPlan::Action::Fetch || !plan.element) return handle_planned_item(session, client, plan);
+    if (plan.action != ItemPlan::Action::Fetch || !plan.element)
+        return handle_planned_item(context, client, plan, save_dir).outcome;
     const Json& item = *plan.element;
     const std::optional<std::string> video_id = video_id_of(item);
-    const Lookup lookup = look_up(session.save_path, video_id);
-    if (!lookup.in_use) return handle_planned_item(session, client, plan);
+    const Lookup lookup = look_up(save_dir, video_id);
+    if (!lookup.in_use) return handle_planned_item(context, client, plan, save_dir).outcome;
     if (lookup.skip_as) {
         log_info("[OK] 已完整下载，跳过：" + *lookup.skip_as, view_);
         return ItemOutcome::NotCounted;
     }
-
-    const auto thread = std::this_thread::get_id();
-    {
-        std::lock_guard lock(mutex_);
-        current_[thread] = Element{video_id, caption_of(item), &item, false};
-    }
-    // The run is clean only if every video it handles ends complete, or the run was stopped.
-    auto end_element = [&](bool stopped) {
-        std::lock_guard lock(mutex_);
-        if (!stopped && !current_[thread].complete) unclean_ = true;
-        current_.erase(thread);
-    };
-    ItemOutcome outcome;
+    ItemResult result;
     try {
-        outcome = handle_planned_item(session, client, plan);
+        result = handle_planned_item(context, client, plan, save_dir);
     } catch (...) {
-        end_element(false);
+        std::lock_guard lock(mutex_);
+        unclean_ = true;
         throw;
     }
-    end_element(outcome == ItemOutcome::Stopped);
-    return outcome;
+    note_result(video_id, item, result);
+    return result.outcome;
 }
 
 SyncRun::Lookup SyncRun::look_up(const std::filesystem::path& save_path, const std::optional<std::string>& video_id) {
@@ -175,16 +130,16 @@ void SyncRun::finish() {
     if (auto e = archive_->end_run(run_id_, reached_end_ && !unclean_)) give_up(*e);
 }
 
-void SyncRun::file_complete(const std::filesystem::path& save_path, std::uint64_t size) {
-    // An empty file proves nothing: no video is empty.
-    if (size == 0) return;
+void SyncRun::note_result(const std::optional<std::string>& video_id, const Json& item, const ItemResult& result) {
     std::lock_guard lock(mutex_);
-    const auto element = current_.find(std::this_thread::get_id());
-    if (element == current_.end()) return;
-    element->second.complete = true;
-    if (!archive_ || !element->second.video_id) return;
-    const SavedVideo video{*element->second.video_id, path_to_utf8(save_path.filename()), size,
-                           element->second.caption, element->second.item->dump()};
+    // An empty file proves nothing: no video is empty. A stopped video leaves the run as
+    // clean as it was: the stop itself decides.
+    if (!result.whole_size || *result.whole_size == 0) {
+        if (result.outcome != ItemOutcome::Stopped) unclean_ = true;
+        return;
+    }
+    if (!archive_ || !video_id) return;
+    const SavedVideo video{*video_id, result.file_name, *result.whole_size, caption_of(item), item.dump()};
     if (auto e = archive_->record(video, run_id_)) give_up(*e);
 }
 
@@ -193,16 +148,11 @@ void SyncRun::give_up(const ArchiveError& error) {
     archive_.reset();
 }
 
-bool sync_requested(const CrawlSession& session) {
-    if (session.options.sync) return *session.options.sync;
-    const Config& config = *session.own_config;
-    const auto value = config.find("sync");
-    if (value == config.end() || value->is_null()) return false;
+bool sync_requested(const std::optional<bool>& option, const Config& own_config, LogView* view) {
+    if (option) return *option;
+    const auto value = own_config.find("sync");
+    if (value == own_config.end() || value->is_null()) return false;
     if (value->is_boolean()) return value->get<bool>();
-    log_info("[WARN] 配置项 sync 应为 true 或 false，实际是：" + value->dump() + "，本次不使用同步模式", session.view());
+    log_info("[WARN] 配置项 sync 应为 true 或 false，实际是：" + value->dump() + "，本次不使用同步模式", view);
     return false;
-}
-
-void note_complete_file(const CrawlSession& session, const std::filesystem::path& save_path, std::uint64_t size) {
-    if (session.sync) session.sync->file_complete(save_path, size);
 }

@@ -1,0 +1,89 @@
+#include "video/item_steps.h"
+
+#include <algorithm>
+
+#include "feed/title.h"
+#include "runlog/runlog.h"
+#include "util/files.h"
+#include "video/file_claim.h"
+#include "video/observer.h"
+#include "video/probe.h"
+#include "video/retry.h"
+
+namespace {
+
+// An untitled video's name carries the time of the run that first saw it; later runs find
+// that file again by its id instead of starting a new one each time (the earliest, if
+// several were left by older versions).
+std::string existing_untitled_name(const std::filesystem::path& save_dir, const ItemPlan& plan) {
+    if (!plan.file_name.starts_with(plan.video_title)) return plan.file_name;  // a title cut to fit
+    const std::string tail = plan.file_name.substr(plan.video_title.size());  // "_{id}.mp4"
+    std::optional<std::pair<std::uint64_t, std::string>> earliest;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(save_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = path_to_utf8(it->path().filename());
+        if (name.size() <= UNTITLED_PREFIX.size() + tail.size() || !name.starts_with(UNTITLED_PREFIX) ||
+            !name.ends_with(tail))
+            continue;
+        const std::string digits = name.substr(UNTITLED_PREFIX.size(), name.size() - UNTITLED_PREFIX.size() - tail.size());
+        if (digits.size() > 19 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::uint64_t time = std::stoull(digits);
+        if (!earliest || time < earliest->first) earliest.emplace(time, name);
+    }
+    return earliest ? earliest->second : plan.file_name;
+}
+
+}  // namespace
+
+ItemResult handle_planned_item(const TransferContext& context, http::Client& client, const ItemPlan& plan,
+                               const std::filesystem::path& save_dir) {
+    if (plan.action == ItemPlan::Action::NoAddress) {
+        log_info("[WARN] 无视频链接，跳过：" + plan.video_title, context.view);
+        return {};
+    }
+    if (plan.action == ItemPlan::Action::NoUrl) return {};
+    ItemResult result;
+    result.file_name = plan.untitled ? existing_untitled_name(save_dir, plan) : plan.file_name;
+    const std::filesystem::path save_path = save_dir / path_from_utf8(result.file_name);
+
+    std::error_code ec;
+    // Nobody may point a video's name elsewhere: a link there is never written through.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
+        throw ItemFailure{"文件名处是符号链接，为安全起见不写入：" + result.file_name};
+
+    const FileClaim claim(save_path);
+    if (claim.busy()) {
+        log_info("[WARN] 该视频正在由另一个任务下载，跳过：" + result.file_name, context.view);
+        return result;
+    }
+    bool size_unknown = false;
+    if (std::filesystem::exists(save_path, ec)) {
+        const std::uint64_t file_size = std::filesystem::file_size(save_path, ec);
+        if (ec) throw ItemFailure{"无法读取文件大小：" + error_text(ec)};
+        std::optional<std::uint64_t> total_size;
+        try {
+            total_size = probe_size(context, client, plan.video_url);
+        } catch (const ProbeStopped&) {
+            result.outcome = ItemOutcome::Stopped;
+            return result;
+        }
+        if (total_size && (file_size == *total_size || *total_size == 0)) {
+            log_info("[OK] 已完整下载，跳过：" + result.file_name, context.view);
+            if (file_size == *total_size) result.whole_size = file_size;
+            return result;
+        }
+        size_unknown = !total_size;
+    }
+    const DownloadResult download = download_with_retries(client, context, plan.video_url, save_path, size_unknown);
+    result.whole_size = download.whole_size;
+    switch (download.outcome) {
+        case DownloadOutcome::Complete:
+            if (context.observer) context.observer->video_saved();
+            result.outcome = ItemOutcome::Counted;
+            break;
+        case DownloadOutcome::Stopped: result.outcome = ItemOutcome::Stopped; break;
+        default: break;
+    }
+    return result;
+}
