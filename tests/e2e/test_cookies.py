@@ -117,7 +117,7 @@ class CookiesTest(ProgramTest):
         self.svc.feed_index = 0
         third = self.crawl("3x9k", "-p", "1", "--cookies", self.cookies)
         self.assertEqual(third.returncode, 0, third.stderr)
-        self.assertEqual(self.feed_cookies()[-1], "did=%sone; userId=%sthree" % (SECRET, SECRET))
+        self.assertEqual(self.feed_cookies()[-1], "deep=%stwo; did=%sone; userId=%sthree" % (SECRET, SECRET, SECRET))
 
     def test_an_expired_set_stops_the_crawl_before_it_starts(self):
         self.config()
