@@ -48,6 +48,11 @@ class CookiesTest(ProgramTest):
             + "#HttpOnly_" + txt_line("127.0.0.1", "userId", "three")
             + "not a cookie line\r\n")
 
+    @staticmethod
+    def shown(path):
+        """A path as the program is given it and names it (under Wine: its Windows name)."""
+        return wine.windows_path(path) if wine.LOADER else path
+
     def write_cookies(self, text, path=None):
         with open(path or self.cookies, "w", encoding="utf-8", newline="") as f:
             f.write(text)
@@ -67,14 +72,14 @@ class CookiesTest(ProgramTest):
 
     def test_the_files_cookies_go_with_every_feed_request_and_with_nothing_else(self):
         self.config()
-        run = self.crawl("3x9k", "--cookies", self.cookies)
+        run = self.crawl("3x9k", "--cookies", self.shown(self.cookies))
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assert_no_secret(run)
         messages = run.messages()
         self.assertEqual(messages[:3], [
             "配置加载成功",
-            "[INFO] 已从 %s 读取 Cookie 7 个（1 个已过期，1 行无法识别）" % self.cookies,
-            "[INFO] 使用 %s 中的 Cookie，不再发送配置项 headers.Cookie" % self.cookies,
+            "[INFO] 已从 %s 读取 Cookie 7 个（1 个已过期，1 行无法识别）" % self.shown(self.cookies),
+            "[INFO] 使用 %s 中的 Cookie，不再发送配置项 headers.Cookie" % self.shown(self.cookies),
         ])
         self.assertEqual(messages[-1], "[DONE] 爬取完成！累计完整下载视频 2 个，保存路径：videos/3x9k")
         # Longer paths first, then the file's order; the typed header is gone.
@@ -93,7 +98,7 @@ class CookiesTest(ProgramTest):
 
     def test_no_cookie_follows_a_redirect_to_another_host(self):
         self.config(api_path="/away/feed")
-        run = self.crawl("3x9k", "-p", "1", "--cookies", self.cookies)
+        run = self.crawl("3x9k", "-p", "1", "--cookies", self.shown(self.cookies))
         self.assertEqual(run.returncode, 0, run.stderr)
         posts = self.svc.requests_for("POST")
         self.assertEqual([(r["path"], dict(r["headers"])["Host"].split(":")[0]) for r in posts],
@@ -107,7 +112,7 @@ class CookiesTest(ProgramTest):
         self.write_cookies(txt_line("127.0.0.1", "did", "first"), beside)
         first = self.crawl("3x9k", "-p", "1")
         self.assertEqual(first.returncode, 0, first.stderr)
-        self.assertIn("[INFO] 已从 %s 读取 Cookie 1 个" % beside, first.messages())
+        self.assertIn("[INFO] 已从 %s 读取 Cookie 1 个" % self.shown(beside), first.messages())
         self.write_cookies(txt_line("127.0.0.1", "did", "refreshed"), beside)
         self.svc.feed_index = 0
         second = self.crawl("3x9k", "-p", "1")
@@ -115,7 +120,7 @@ class CookiesTest(ProgramTest):
         self.assertEqual(self.feed_cookies(), ["did=%sfirst" % SECRET, "did=%srefreshed" % SECRET])
         # The option wins over the key.
         self.svc.feed_index = 0
-        third = self.crawl("3x9k", "-p", "1", "--cookies", self.cookies)
+        third = self.crawl("3x9k", "-p", "1", "--cookies", self.shown(self.cookies))
         self.assertEqual(third.returncode, 0, third.stderr)
         self.assertEqual(self.feed_cookies()[-1], "deep=%stwo; did=%sone; userId=%sthree" % (SECRET, SECRET, SECRET))
 
@@ -124,13 +129,13 @@ class CookiesTest(ProgramTest):
         self.write_cookies(txt_line("127.0.0.1", "did", "old", expiry=int(time.time()) - 3600)
                            + txt_line("127.0.0.1", "userId", "older", expiry=int(time.time()) - 7200)
                            + txt_line("other.example", "fresh", "x"))
-        run = self.crawl("3x9k", "--cookies", self.cookies)
+        run = self.crawl("3x9k", "--cookies", self.shown(self.cookies))
         self.assertEqual(run.returncode, 0, run.stderr)  # as a configuration failure ends
         self.assert_no_secret(run)
         messages = run.messages()
         self.assertEqual(len(messages), 4, messages)
-        self.assertEqual(messages[1], "[INFO] 已从 %s 读取 Cookie 3 个（2 个已过期）" % self.cookies)
-        self.assertTrue(messages[3].startswith("[ERR] Cookie 已过期：%s 中适用于 127.0.0.1 的 2 个 Cookie 已全部过期" % self.cookies),
+        self.assertEqual(messages[1], "[INFO] 已从 %s 读取 Cookie 3 个（2 个已过期）" % self.shown(self.cookies))
+        self.assertTrue(messages[3].startswith("[ERR] Cookie 已过期：%s 中适用于 127.0.0.1 的 2 个 Cookie 已全部过期" % self.shown(self.cookies)),
                         messages[3])
         self.assertIn("爬取未开始", messages[3])
         self.assertEqual(run.stdout_messages(), messages)
@@ -140,7 +145,7 @@ class CookiesTest(ProgramTest):
     def test_a_cookie_expiring_within_a_day_is_warned_about(self):
         self.config()
         self.write_cookies(txt_line("127.0.0.1", "did", "soon", expiry=int(time.time()) + 3 * 3600))
-        run = self.crawl("3x9k", "-p", "1", "--cookies", self.cookies)
+        run = self.crawl("3x9k", "-p", "1", "--cookies", self.shown(self.cookies))
         warnings = [m for m in run.messages() if m.startswith("[WARN]")]
         self.assertEqual(len(warnings), 1, run.messages())
         self.assertRegex(warnings[0], r"^\[WARN\] 适用于 127\.0\.0\.1 的 Cookie 将于 \d{4}-\d\d-\d\d \d\d:\d\d:\d\d 过期（24 小时内）")
@@ -159,7 +164,7 @@ class CookiesTest(ProgramTest):
         self.config()
         for path, expected in cases:
             with self.subTest(expected):
-                run = self.crawl("3x9k", "--cookies", path)
+                run = self.crawl("3x9k", "--cookies", self.shown(path))
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assert_no_secret(run)
                 messages = run.messages()
@@ -170,7 +175,7 @@ class CookiesTest(ProgramTest):
 
     def test_option_errors(self):
         for args, expected in ((["--cookies-from-browser", "chrome"], "Chromium"),
-                               (["--cookies-from-browser", "firefox", "--cookies", self.cookies], "excludes"),
+                               (["--cookies-from-browser", "firefox", "--cookies", self.shown(self.cookies)], "excludes"),
                                (["--cookies"], "")):
             with self.subTest(args):
                 run = self.crawl("3x9k", *args)
@@ -181,7 +186,7 @@ class CookiesTest(ProgramTest):
     def test_a_file_others_can_read_gets_one_warning(self):
         self.config()
         os.chmod(self.cookies, 0o644)
-        run = self.crawl("3x9k", "-p", "1", "--cookies", self.cookies)
+        run = self.crawl("3x9k", "-p", "1", "--cookies", self.shown(self.cookies))
         self.assertEqual([m for m in run.messages() if m.startswith("[WARN]")],
                          ["[WARN] Cookie 文件 %s 其他用户也能读取，建议执行：chmod 600 %s" % (self.cookies, self.cookies)])
 
