@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <variant>
 
 #include "cookies/cookie_places.h"
 #include "cookies/firefox_cookies.h"
@@ -23,6 +24,7 @@ struct SourceRead {
     std::string name;               // for lines: the file, or "Firefox 配置文件 {folder}"
     std::vector<Cookie> cookies;
     std::vector<std::string> notes;  // "1 行无法识别", …
+    std::vector<std::string> warnings;  // lines that follow the count
     std::string export_hint;         // what to do when they have all expired
 };
 
@@ -32,7 +34,7 @@ std::string time_text(std::int64_t unix_seconds) {
     return local_time_text(std::chrono::system_clock::time_point(std::chrono::seconds(unix_seconds)));
 }
 
-Read read_file_source(const fs::path& file, std::vector<std::string>& lines) {
+Read read_file_source(const fs::path& file) {
     const std::string shown = path_to_utf8(file);
     std::error_code ec;
     if (!fs::exists(file, ec)) return "找不到 Cookie 文件 " + shown;
@@ -44,9 +46,9 @@ Read read_file_source(const fs::path& file, std::vector<std::string>& lines) {
     if (parsed.cookies.empty())
         return "Cookie 文件中没有 Cookie：" + shown +
                (parsed.unreadable ? "（" + std::to_string(parsed.unreadable) + " 行无法识别）" : std::string());
+    SourceRead read{shown, parsed.cookies, {}, {}, "请在浏览器中重新登录后重新导出 " + shown};
     if (readable_by_others(file))
-        lines.push_back("[WARN] Cookie 文件 " + shown + " 其他用户也能读取，建议执行：chmod 600 " + shown);
-    SourceRead read{shown, parsed.cookies, {}, "请在浏览器中重新登录后重新导出 " + shown};
+        read.warnings.push_back("[WARN] Cookie 文件 " + shown + " 其他用户也能读取，建议执行：chmod 600 " + shown);
     if (parsed.unreadable) read.notes.push_back(std::to_string(parsed.unreadable) + " 行无法识别");
     return read;
 }
@@ -58,39 +60,54 @@ Read read_firefox_source(const std::string& profile) {
     auto cookies = read_firefox_cookies(dir);
     if (auto* error = std::get_if<std::string>(&cookies)) return *error;
     FirefoxCookies& found = std::get<FirefoxCookies>(cookies);
-    SourceRead read{"Firefox 配置文件 " + path_to_utf8(dir), std::move(found.cookies), {},
+    SourceRead read{"Firefox 配置文件 " + path_to_utf8(dir), std::move(found.cookies), {}, {},
                     "请在 Firefox 中重新登录（勾选“记住我”）"};
     if (found.containers) read.notes.push_back(std::to_string(found.containers) + " 个属于容器标签页，未使用");
     return read;
 }
 
-// The source the options or the keys name; nullopt when none does. An unusable key is an error.
-using Named = std::variant<std::monostate, fs::path, std::string>;  // none, a file, a Firefox profile
-std::variant<Named, std::string> named_source(const CookieOptions& given, const Config& config, const fs::path& config_dir) {
-    if (given.file) return Named{path_from_utf8(*given.file)};
-    if (given.browser) {
-        if (auto error = browser_spec_error(*given.browser)) return *error;
-        return Named{std::in_place_index<2>, browser_profile(*given.browser)};
-    }
-    auto key = [&](const char* name) -> std::variant<std::optional<std::string>, std::string> {
-        if (!config.contains(name) || config[name].is_null()) return std::optional<std::string>{};
-        if (!config[name].is_string() || config[name].get<std::string>().empty())
-            return std::string("配置项 ") + name + " 必须是非空文本";
-        return std::optional<std::string>{config[name].get<std::string>()};
-    };
-    const auto file = key("cookies_file");
-    const auto browser = key("cookies_from_browser");
+// The source the options or, without them, the keys name.
+struct SourceName {
+    enum class Kind { None, File, Firefox } kind = Kind::None;
+    fs::path file;
+    std::string profile;  // empty: the default profile
+};
+
+std::variant<SourceName, std::string> firefox_named(std::string_view spec) {
+    if (auto error = browser_spec_error(spec)) return *error;
+    return SourceName{SourceName::Kind::Firefox, {}, browser_profile(spec)};
+}
+
+// A key that is absent or null gives nothing; one that is there must be text.
+std::variant<std::optional<std::string>, std::string> text_key(const Config& config, const char* name) {
+    if (!config.contains(name) || config[name].is_null()) return std::optional<std::string>{};
+    if (!config[name].is_string() || config[name].get<std::string>().empty())
+        return std::string("配置项 ") + name + " 必须是非空文本";
+    return std::optional<std::string>{config[name].get<std::string>()};
+}
+
+std::variant<SourceName, std::string> source_named(const CookieOptions& given, const Config& config,
+                                                   const fs::path& config_dir) {
+    if (given.file) return SourceName{SourceName::Kind::File, path_from_utf8(*given.file), {}};
+    if (given.browser) return firefox_named(*given.browser);
+    const auto file = text_key(config, "cookies_file");
+    const auto browser = text_key(config, "cookies_from_browser");
     if (auto* error = std::get_if<std::string>(&file)) return *error;
     if (auto* error = std::get_if<std::string>(&browser)) return *error;
     const auto& file_value = std::get<0>(file);
     const auto& browser_value = std::get<0>(browser);
     if (file_value && browser_value) return std::string("配置项 cookies_file 和 cookies_from_browser 只能填写一个");
-    if (file_value) return Named{config_dir / path_from_utf8(*file_value)};
-    if (browser_value) {
-        if (auto error = browser_spec_error(*browser_value)) return *error;
-        return Named{std::in_place_index<2>, browser_profile(*browser_value)};
-    }
-    return Named{};
+    if (file_value) return SourceName{SourceName::Kind::File, config_dir / path_from_utf8(*file_value), {}};
+    if (browser_value) return firefox_named(*browser_value);
+    return SourceName{};
+}
+
+// Whether headers holds a Cookie entry that would be sent (any letter case, not null).
+bool has_cookie_header(const Config& config) {
+    if (!config.contains("headers") || !config["headers"].is_object()) return false;
+    for (const auto& [name, value] : config["headers"].items())
+        if (ascii_lower(name) == "cookie" && !value.is_null()) return true;
+    return false;
 }
 
 // The checks against the feed's address: cookies there at all, not all expired, not expiring
@@ -153,13 +170,13 @@ CookieStart start_cookie_source(const CookieOptions& given, const Config& config
         start.can_start = false;
         return start;
     };
-    const auto named = named_source(given, config, config_dir);
+    const auto named = source_named(given, config, config_dir);
     if (auto* error = std::get_if<std::string>(&named)) return fail(*error);
-    const Named& source = std::get<Named>(named);
-    if (std::holds_alternative<std::monostate>(source)) return start;
+    const SourceName& source = std::get<SourceName>(named);
+    if (source.kind == SourceName::Kind::None) return start;
 
-    const Read read = std::holds_alternative<fs::path>(source) ? read_file_source(std::get<fs::path>(source), start.lines)
-                                                               : read_firefox_source(std::get<std::string>(source));
+    const Read read = source.kind == SourceName::Kind::File ? read_file_source(source.file)
+                                                            : read_firefox_source(source.profile);
     if (auto* error = std::get_if<std::string>(&read)) return fail(*error);
     const SourceRead& got = std::get<SourceRead>(read);
 
@@ -169,10 +186,10 @@ CookieStart start_cookie_source(const CookieOptions& given, const Config& config
     notes.insert(notes.end(), got.notes.begin(), got.notes.end());
     std::string counts;
     for (const std::string& note : notes) counts += (counts.empty() ? "" : "，") + note;
-    start.lines.insert(start.lines.begin(), "[INFO] 已从 " + got.name + " 读取 Cookie " + std::to_string(got.cookies.size()) +
-                                                " 个" + (counts.empty() ? "" : "（" + counts + "）"));
-    if (config.contains("headers") && config["headers"].is_object() && config["headers"].contains("Cookie") &&
-        !config["headers"]["Cookie"].is_null())
+    start.lines.push_back("[INFO] 已从 " + got.name + " 读取 Cookie " + std::to_string(got.cookies.size()) + " 个" +
+                          (counts.empty() ? "" : "（" + counts + "）"));
+    start.lines.insert(start.lines.end(), got.warnings.begin(), got.warnings.end());
+    if (has_cookie_header(config))
         start.lines.push_back("[INFO] 使用 " + got.name + " 中的 Cookie，不再发送配置项 headers.Cookie");
 
     // Without a usable feed address the first page fails on its own, as it always has.
