@@ -9,15 +9,21 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(FirefoxRoots, EveryPlaceFirefoxKeepsProfilesOnLinux) {
-    const fs::path home = "/home/u";
+    // Absolute on every system, so that the rule is checked wherever the tests run.
+    const fs::path home = fs::temp_directory_path() / "u";
+    const fs::path xdg = fs::temp_directory_path() / "xdg";
     EXPECT_EQ(firefox_roots_posix(home, std::nullopt),
-              (std::vector<fs::path>{"/home/u/.config/mozilla/firefox", "/home/u/.mozilla/firefox",
-                                     "/home/u/.var/app/org.mozilla.firefox/.mozilla/firefox",
-                                     "/home/u/.var/app/org.mozilla.firefox/config/mozilla/firefox",
-                                     "/home/u/snap/firefox/common/.mozilla/firefox"}));
-    EXPECT_EQ(firefox_roots_posix(home, fs::path("/xdg")).front(), fs::path("/xdg/mozilla/firefox"));
+              (std::vector<fs::path>{home / ".config" / "mozilla" / "firefox", home / ".mozilla" / "firefox",
+                                     home / ".var" / "app" / "org.mozilla.firefox" / ".mozilla" / "firefox",
+                                     home / ".var" / "app" / "org.mozilla.firefox" / "config" / "mozilla" / "firefox",
+                                     home / "snap" / "firefox" / "common" / ".mozilla" / "firefox"}));
+    const auto with_xdg = firefox_roots_posix(home, xdg);
+    ASSERT_EQ(with_xdg.size(), 5u);
+    EXPECT_EQ(with_xdg.front(), xdg / "mozilla" / "firefox");
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules ask.
-    EXPECT_EQ(firefox_roots_posix(home, fs::path("rel")).front(), fs::path("/home/u/.config/mozilla/firefox"));
+    const auto relative = firefox_roots_posix(home, fs::path("rel"));
+    ASSERT_EQ(relative.size(), 5u);
+    EXPECT_EQ(relative.front(), home / ".config" / "mozilla" / "firefox");
     EXPECT_TRUE(firefox_roots_posix(std::nullopt, std::nullopt).empty());
 }
 
