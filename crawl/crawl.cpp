@@ -42,7 +42,10 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
     request.method = http::Method::Post;
     request.url = value_or_fail(settings->api_url);
     request.headers = value_or_fail(settings->feed_headers);
-    if (session.cookies) request.headers = with_cookies(std::move(request.headers), *session.cookies, request.url, std::time(nullptr));
+    // Chosen for this address; libcurl leaves a Cookie header out when it follows a redirect to
+    // another host or port, so the cookies never reach anyone else.
+    if (session.cookies)
+        request.headers = with_cookies(std::move(request.headers), *session.cookies, request.url, std::time(nullptr));
     request.timeout_seconds = value_or_fail(settings->timeout);
     request.body = feed_request_body(session.options.user_id, pcursor);
     request.follow_redirects = true;
