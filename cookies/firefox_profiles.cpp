@@ -127,10 +127,11 @@ std::variant<fs::path, std::string> choose_firefox_profile(const std::vector<fs:
     }
     std::error_code ec;
     if (!wanted.empty()) {
-        const fs::path as_path = path_from_utf8(wanted);
-        if (fs::is_directory(as_path, ec)) return as_path;
         for (const FirefoxProfile& p : all)
             if (p.name == wanted || path_to_utf8(p.dir.filename()) == wanted) return p.dir;
+        // Not a listed name: a folder of its own (a copied or portable profile).
+        const fs::path as_path = path_from_utf8(wanted);
+        if (fs::is_directory(as_path, ec)) return as_path;
         return "找不到 Firefox 配置文件 " + std::string(wanted) + "（已查找：" + places_text(roots) + "）";
     }
     for (auto rule : {&FirefoxProfile::install_default, &FirefoxProfile::marked_default}) {

@@ -32,8 +32,8 @@ struct FirefoxProfile {
 // are taken from `root`.
 [[nodiscard]] std::vector<FirefoxProfile> parse_profiles_ini(std::string_view ini, const std::filesystem::path& root);
 
-// The profile folder meant by `wanted`: a folder of that path, else a profile of that name (or
-// folder name) in any of `roots`. Empty `wanted` means the default: an [Install…] section's
+// The profile folder meant by `wanted`: a profile of that name (or folder name) in any of
+// `roots`, else a folder of that path. Empty `wanted` means the default: an [Install…] section's
 // Default=, else the profile marked Default=1, else the one whose cookies.sqlite changed last
 // (among several candidates from different roots, the one whose cookies changed last).
 // The error text names what was looked for and where.

@@ -105,6 +105,10 @@ TEST_F(FirefoxProfiles, ANamedProfileByNameFolderNameOrPath) {
     EXPECT_EQ(chosen("bbbb.default-release"), release);
     EXPECT_EQ(chosen(release.string()), release);
     EXPECT_EQ(chosen("abs"), elsewhere.lexically_normal());
+    // A folder that profiles.ini does not list (a copied profile) is taken by its path.
+    const fs::path copied = tmp_.path() / "copied";
+    fs::create_directories(copied);
+    EXPECT_EQ(chosen(copied.string()), copied);
 }
 
 TEST_F(FirefoxProfiles, AMissingProfileNamesWhatWasWantedAndWhere) {
