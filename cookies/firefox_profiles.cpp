@@ -1,6 +1,7 @@
 #include "cookies/firefox_profiles.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "util/files.h"
