@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         crawl.jobs = options.jobs;
         crawl.retries = options.retries;
         if (options.sync) crawl.sync = true;
+        crawl.cookies = options.cookies;
         crawl_kuaishou_videos(crawl);
         return 0;
     }

@@ -51,6 +51,15 @@ Options parse_command_line_args(int argc, char** argv) {
                             ->type_name("N")
                             ->check(whole_number_in(0, MAX_RETRIES));
     app.add_flag("--sync", options.sync, "同步模式：按下载记录跳过已下载的视频，整页均已下载时提前结束");
+    std::string cookies_file, cookies_browser;
+    auto* cookies_opt = app.add_option("--cookies", cookies_file, "从 cookies.txt 文件（Netscape 格式）读取 Cookie，优先于配置项")
+                            ->type_name("FILE");
+    auto* browser_opt = app.add_option("--cookies-from-browser", cookies_browser,
+                                       "从 Firefox 配置文件读取 Cookie（firefox 或 firefox:配置文件名/文件夹），优先于配置项")
+                            ->type_name("firefox[:PROFILE]")
+                            ->check(CLI::Validator(
+                                [](std::string& value) { return browser_spec_error(value).value_or(std::string()); }, ""))
+                            ->excludes(cookies_opt);
 
     try {
         app.parse(argc, argv);
@@ -66,5 +75,7 @@ Options parse_command_line_args(int argc, char** argv) {
     options.max_pages = parse_whole_number(max_pages).value_or(0);
     if (jobs_opt->count() > 0) options.jobs = static_cast<int>(*parse_whole_number(jobs));
     if (retries_opt->count() > 0) options.retries = static_cast<int>(*parse_whole_number(retries));
+    if (cookies_opt->count() > 0) options.cookies.file = cookies_file;
+    if (browser_opt->count() > 0) options.cookies.browser = cookies_browser;
     return options;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "cookies/cookie_source.h"
+
 struct Options {
     std::optional<std::string> user_id;  // absent when --user-id was not given
     long long max_pages = 0;             // 0 or less: no page limit
@@ -11,6 +13,7 @@ struct Options {
     std::optional<int> jobs;     // --jobs: videos at once (1 to 8); absent: the configuration's
     std::optional<int> retries;  // --retries: further attempts (0 to 100); absent: the configuration's
     bool sync = false;  // --sync: sync mode, whatever config.yaml says
+    CookieOptions cookies;  // --cookies / --cookies-from-browser: win over config.yaml's keys
 };
 
 // Reads the command line. Help output ends the program with status 0; an option error

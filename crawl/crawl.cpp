@@ -1,14 +1,17 @@
 #include "crawl/crawl.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "config/config.h"
+#include "cookies/cookie_source.h"
 #include "crawl/element_steps.h"
 #include "crawl/page_workers.h"
 #include "crawl/session.h"
 #include "feed/feed_json.h"
 #include "runlog/runlog.h"
 #include "sync/sync_run.h"
+#include "system/data_dir.h"
 #include "util/files.h"
 #include "video/observer.h"
 #include "video/retry.h"
@@ -39,6 +42,10 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
     request.method = http::Method::Post;
     request.url = value_or_fail(settings->api_url);
     request.headers = value_or_fail(settings->feed_headers);
+    // Chosen for this address; libcurl leaves a Cookie header out when it follows a redirect to
+    // another host or port, so the cookies never reach anyone else.
+    if (session.cookies)
+        request.headers = with_cookies(std::move(request.headers), *session.cookies, request.url, std::time(nullptr));
     request.timeout_seconds = value_or_fail(settings->timeout);
     request.body = feed_request_body(session.options.user_id, pcursor);
     request.follow_redirects = true;
@@ -158,11 +165,17 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
 }  // namespace
 
 void crawl_kuaishou_videos(const CrawlOptions& options) {
+    // Whether the crawl starts at all is decided here: it needs its configuration and, when a
+    // cookie source is named, cookies for the feed that have not all expired.
     const LoadResult loaded = load_config(options.user_id);
     log_info(loaded.message, options.text_widget);
     if (!loaded.ok) return;
+    CookieStart cookies = start_cookie_source(options.cookies, *loaded.config, data_dir(), std::time(nullptr));
+    for (const std::string& line : cookies.lines) log_info(line, options.text_widget);
+    if (!cookies.can_start) return;
 
     CrawlSession session(options, loaded.config);
+    session.cookies = std::move(cookies.jar);
     if (!prepare_save_dir(session)) return;
     if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
     if (sync_requested(options.sync, *session.own_config, session.view()))

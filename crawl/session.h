@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "config/config.h"
+#include "cookies/cookie_jar.h"
+#include "cookies/cookie_source.h"
 #include "feed/request_settings.h"
 #include "video/progress_board.h"
 #include "video/transfer_context.h"
@@ -28,6 +30,7 @@ struct CrawlOptions {
     std::optional<int> retries{};    // tries again per request, 0 to 100; unset: retries, else 0
     std::optional<bool> sync{};      // only new videos; unset: the configuration's `sync`
     CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
+    CookieOptions cookies{};         // a cookie source named on the command line; else config.yaml's
 };
 
 // One crawl from its configuration load to its last line: whose profile it walks, where it
@@ -53,6 +56,7 @@ struct CrawlSession {
     const std::string save_dir;                      // as the configuration names it
     const std::filesystem::path save_path;
     std::unique_ptr<SyncRun> sync;  // in sync mode, once the save folder's archive is open
+    std::optional<CookieJar> cookies;  // read from a cookie source at the start; replaces headers.Cookie
     const int jobs;     // elements of a page handled at once
     const int retries;  // further attempts of a request that failed for a reason that may pass
     // What each request of this crawl takes from it: the settings, the stop signal, where

@@ -3,6 +3,8 @@
 
 #include "system/data_dir.h"
 
+#include "system/app_data.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -10,13 +12,7 @@
 #include <string>
 
 std::optional<std::filesystem::path> user_data_dir() {
-    if (const wchar_t* appdata = _wgetenv(L"APPDATA"); appdata && *appdata) {
-        const std::filesystem::path base(appdata);
-        if (base.is_absolute()) return base / L"kuaishou-dl";
-    }
-    wchar_t buffer[MAX_PATH];
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer)))
-        return std::filesystem::path(buffer) / L"kuaishou-dl";
+    if (auto app_data = roaming_app_data_dir()) return *app_data / L"kuaishou-dl";
     return std::nullopt;
 }
 

@@ -152,13 +152,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # ---- redirects --------------------------------------------------------
     def _redirect(self):
+        status = 307 if self.command == "POST" else 302
+        # /away/rest -> /rest on the same server under its other name (127.0.0.1 <-> localhost)
+        if self.path.startswith("/away/"):
+            here = (self.headers.get("Host") or "").rsplit(":", 1)[0]
+            other = "localhost" if here != "localhost" else "127.0.0.1"
+            target = "%s://%s:%d%s" % (self.server.service.scheme, other, self.server.service.port, self.path[len("/away"):])
+            self._send(status, [("Location", target), ("Content-Length", "0")])
+            return True
         # /redirect/N/rest -> N hops, then /rest
         parts = self.path.split("/", 3)
         if len(parts) < 4 or parts[1] != "redirect":
             return False
         n = int(parts[2])
         target = "/" + parts[3] if n <= 1 else "/redirect/%d/%s" % (n - 1, parts[3])
-        status = 307 if self.command == "POST" else 302
         self._send(status, [("Location", target), ("Content-Length", "0")])
         return True
 

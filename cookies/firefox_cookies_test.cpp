@@ -1,0 +1,204 @@
+#include "cookies/firefox_cookies.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+#include "util/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* MOZ_COOKIES =
+    "CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes TEXT NOT NULL DEFAULT '', name TEXT, "
+    "value TEXT, host TEXT, path TEXT, expiry INTEGER, lastAccessed INTEGER, creationTime INTEGER, isSecure INTEGER, "
+    "isHttpOnly INTEGER, inBrowserElement INTEGER DEFAULT 0, sameSite INTEGER DEFAULT 0, rawSameSite INTEGER DEFAULT 0, "
+    "schemeMap INTEGER DEFAULT 0, CONSTRAINT moz_uniqueid UNIQUE (name, host, path, originAttributes))";
+
+// An open connection to a profile's cookies.sqlite, the way Firefox holds it: in WAL mode.
+class Db {
+public:
+    explicit Db(const fs::path& file) { EXPECT_EQ(sqlite3_open(path_to_utf8(file).c_str(), &db_), SQLITE_OK); }
+    ~Db() { sqlite3_close(db_); }
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << "\n" << sql;
+        sqlite3_free(error);
+    }
+    void add(const std::string& host, const std::string& name, const std::string& value, long long expiry,
+             const std::string& origin = "", int secure = 0, long long created = 0) {
+        static long long next_created = 1;
+        exec("INSERT INTO moz_cookies (originAttributes, name, value, host, path, expiry, lastAccessed, creationTime, "
+             "isSecure, isHttpOnly) VALUES ('" + origin + "', '" + name + "', '" + value + "', '" + host + "', '/', " +
+             std::to_string(expiry) + ", 0, " + std::to_string(created ? created : next_created++) + ", " +
+             std::to_string(secure) + ", 1)");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class FirefoxCookiesTest : public testing::Test {
+protected:
+    fs::path profile() const { return tmp_.path() / "profile"; }
+    fs::path db_file() const { return profile() / "cookies.sqlite"; }
+    std::unique_ptr<Db> make_db(int user_version) {
+        fs::create_directories(profile());
+        auto db = std::make_unique<Db>(db_file());
+        db->exec("PRAGMA journal_mode=WAL");
+        db->exec(MOZ_COOKIES);
+        db->exec("PRAGMA user_version=" + std::to_string(user_version));
+        return db;
+    }
+    FirefoxCookies read() {
+        auto got = read_firefox_cookies(profile());
+        if (auto* error = std::get_if<std::string>(&got)) {
+            ADD_FAILURE() << *error;
+            return {};
+        }
+        return std::get<FirefoxCookies>(std::move(got));
+    }
+    std::string error() {
+        auto got = read_firefox_cookies(profile());
+        EXPECT_TRUE(std::holds_alternative<std::string>(got));
+        return std::holds_alternative<std::string>(got) ? std::get<std::string>(got) : "";
+    }
+    TempDir tmp_;
+};
+
+struct ExpiryCase {
+    int user_version;
+    long long stored;
+    std::int64_t seconds;
+};
+
+class FirefoxExpiry : public FirefoxCookiesTest, public testing::WithParamInterface<ExpiryCase> {};
+
+TEST_P(FirefoxExpiry, SecondsBeforeVersion16MillisecondsFromIt) {
+    const ExpiryCase& c = GetParam();
+    make_db(c.user_version)->add(".kuaishou.com", "did", "web_x", c.stored);
+    const FirefoxCookies got = read();
+    ASSERT_EQ(got.cookies.size(), 1u);
+    EXPECT_EQ(got.cookies[0].expiry, c.seconds);
+    EXPECT_EQ(got.cookies[0].domain, "kuaishou.com");
+    EXPECT_FALSE(got.cookies[0].host_only);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FirefoxExpiry,
+                         testing::Values(ExpiryCase{12, 1900000000, 1900000000}, ExpiryCase{15, 1900000000, 1900000000},
+                                         ExpiryCase{16, 1900000000123, 1900000000},
+                                         ExpiryCase{17, 1900000000999, 1900000000}));
+
+TEST_F(FirefoxCookiesTest, HostsFlagsAndOrderAsStored) {
+    {
+        auto db = make_db(16);
+        db->add("www.kuaishou.com", "late", "2", 1900000000000, "", 1, 200);
+        db->add(".kuaishou.com", "early", "1", 1900000000000, "", 0, 100);
+    }
+    const FirefoxCookies got = read();
+    ASSERT_EQ(got.cookies.size(), 2u);
+    EXPECT_EQ(got.cookies[0].name, "early");  // oldest first, as a browser orders equal paths
+    EXPECT_EQ(got.cookies[1].domain, "www.kuaishou.com");
+    EXPECT_TRUE(got.cookies[1].host_only);
+    EXPECT_TRUE(got.cookies[1].secure);
+    EXPECT_EQ(got.cookies[1].value, "2");
+}
+
+TEST_F(FirefoxCookiesTest, ContainerCookiesAreLeftOut) {
+    {
+        auto db = make_db(16);
+        db->add(".kuaishou.com", "did", "plain", 1900000000000);
+        db->add(".kuaishou.com", "did", "work", 1900000000000, "^userContextId=2");
+        db->add(".kuaishou.com", "did", "partitioned", 1900000000000, "^partitionKey=%28https%2Ckuaishou.com%29");
+    }
+    const FirefoxCookies got = read();
+    ASSERT_EQ(got.cookies.size(), 1u);
+    EXPECT_EQ(got.cookies[0].value, "plain");
+    EXPECT_EQ(got.containers, 2);
+}
+
+TEST_F(FirefoxCookiesTest, ACookieOnlyInTheWalOfARunningFirefoxIsRead) {
+    make_db(16)->add(".kuaishou.com", "old", "1", 1900000000000);  // closed: checkpointed into the file
+    // A running Firefox: the database held open, its newest change only in cookies.sqlite-wal.
+    Db firefox(db_file());
+    firefox.exec("PRAGMA wal_autocheckpoint=0");
+    firefox.add(".kuaishou.com", "fresh", "2", 1900000000000);
+    fs::path wal = db_file();
+    wal += "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+
+    const FirefoxCookies got = read();
+    ASSERT_EQ(got.cookies.size(), 2u);
+    EXPECT_EQ(got.cookies[1].name, "fresh");
+
+    // The main file alone does not have it: the copy of the -wal is what carries it.
+    const fs::path alone = tmp_.path() / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(db_file(), alone / "cookies.sqlite");
+    auto without_wal = read_firefox_cookies(alone);
+    ASSERT_TRUE(std::holds_alternative<FirefoxCookies>(without_wal));
+    EXPECT_EQ(std::get<FirefoxCookies>(without_wal).cookies.size(), 1u);
+}
+
+TEST_F(FirefoxCookiesTest, TheProfileIsLeftAsItWasAndTheCopyIsRemoved) {
+    make_db(16)->add(".kuaishou.com", "old", "1", 1900000000000);
+    Db firefox(db_file());
+    firefox.exec("PRAGMA wal_autocheckpoint=0");
+    firefox.add(".kuaishou.com", "fresh", "2", 1900000000000);
+    fs::path wal = db_file();
+    wal += "-wal";
+    const std::string db_before = tmp_.read(db_file()), wal_before = tmp_.read(wal);
+    auto copies = [] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().string().starts_with("kuaishou-dl-cookies-")) found.push_back(entry.path());
+        return found;
+    };
+    const auto copies_before = copies();
+
+    EXPECT_EQ(read().cookies.size(), 2u);
+    EXPECT_EQ(tmp_.read(db_file()), db_before);
+    EXPECT_EQ(tmp_.read(wal), wal_before);
+    EXPECT_EQ(copies(), copies_before);
+}
+
+TEST_F(FirefoxCookiesTest, DatabasesThatAreNotFirefoxsAreRefusedWithTheirReason) {
+    EXPECT_NE(error().find("没有 Cookie 数据库"), std::string::npos);  // no cookies.sqlite at all
+
+    fs::create_directories(profile());
+    tmp_.write("profile/cookies.sqlite", std::string(8192, 'x'));
+    EXPECT_NE(error().find("已损坏或不是 SQLite 数据库"), std::string::npos);
+
+    fs::remove(db_file());
+    Db(db_file()).exec("CREATE TABLE other (x)");
+    EXPECT_NE(error().find("没有 moz_cookies 表"), std::string::npos);
+
+    fs::remove(db_file());
+    {
+        Db newer(db_file());
+        newer.exec("CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes TEXT, name TEXT, value TEXT, "
+                   "host TEXT, path TEXT, expiresAt INTEGER, creationTime INTEGER, isSecure INTEGER)");
+        newer.exec("PRAGMA user_version=99");
+    }
+    const std::string text = error();
+    EXPECT_NE(text.find("缺少所需的列"), std::string::npos) << text;
+    EXPECT_NE(text.find("99"), std::string::npos) << text;
+}
+
+TEST_F(FirefoxCookiesTest, ADamagedDatabaseIsRefused) {
+    {
+        auto db = make_db(16);
+        for (int k = 0; k < 300; ++k) db->add(".kuaishou.com", "c" + std::to_string(k), std::string(200, 'v'), 1900000000000);
+    }
+    // Scribble over the pages after the first: the header is fine, the tree is not.
+    std::string bytes = tmp_.read(db_file());
+    ASSERT_GT(bytes.size(), 16384u);
+    for (std::size_t k = 4096; k < bytes.size(); ++k) bytes[k] = static_cast<char>(k * 7);
+    tmp_.write("profile/cookies.sqlite", bytes);
+    const std::string text = error();
+    EXPECT_NE(text.find("损坏"), std::string::npos) << text;
+}
+
+}  // namespace
