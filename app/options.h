@@ -13,6 +13,6 @@ struct Options {
     bool sync = false;  // --sync: sync mode, whatever config.yaml says
 };
 
-// Reads the command line. Help output ends the program with status 0; an option error
-// prints the usage and an error line to standard error and ends it with status 2.
+// Reads the command line. Help output and --version end the program with status 0; an
+// option error prints the usage and an error line to standard error and ends it with status 2.
 Options parse_command_line_args(int argc, char** argv);
