@@ -6,6 +6,7 @@
 # every option --help lists is here.
 
 _kuaishou_dl() {
+    # shellcheck disable=SC2034  # words and cword are set by _init_completion, unused here
     local cur prev words cword split
     _init_completion -s || return
 
@@ -25,7 +26,7 @@ _kuaishou_dl() {
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$flags $typed $files" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$flags $typed $files" -- "$cur")
     fi
 } &&
     complete -F _kuaishou_dl kuaishou-dl
