@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/version_text.h"
 #include "config/run_keys.h"
 #include "util/whole_number.h"
 
@@ -31,6 +32,7 @@ CLI::Validator whole_number_in(long long low, long long high) {
 Options parse_command_line_args(int argc, char** argv) {
     CLI::App app{"快手视频下载工具（支持命令行+图形化）", "kuaishou-dl"};
     app.set_help_flag("-h,--help", "显示本帮助信息并退出");
+    app.set_version_flag("-V,--version", version_text, "显示版本及所用库的版本并退出");
 
     Options options;
     std::string user_id;
@@ -65,6 +67,9 @@ Options parse_command_line_args(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         print(stdout, app.help());
+        std::exit(0);
+    } catch (const CLI::CallForVersion& e) {
+        print(stdout, e.what());
         std::exit(0);
     } catch (const CLI::ParseError& e) {
         const std::string usage = CLI::Formatter().make_usage(&app, app.get_name());

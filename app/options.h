@@ -16,6 +16,6 @@ struct Options {
     CookieOptions cookies;  // --cookies / --cookies-from-browser: win over config.yaml's keys
 };
 
-// Reads the command line. Help output ends the program with status 0; an option error
-// prints the usage and an error line to standard error and ends it with status 2.
+// Reads the command line. Help output and --version end the program with status 0; an
+// option error prints the usage and an error line to standard error and ends it with status 2.
 Options parse_command_line_args(int argc, char** argv);

@@ -1,5 +1,6 @@
-// Window mode of a build made without the window front end: nothing to open, so the run
-// ends with the same advice that a machine without a display gets.
+// The window seam of a build made without the window front end: window mode has nothing to
+// open, so the run ends with the same advice that a machine without a display gets, and
+// --version names no window toolkit.
 
 #include "gui/gui.h"
 #include "gui/no_window.h"
@@ -7,4 +8,8 @@
 int create_gui(int /*argc*/, char** /*argv*/) {
     report_no_window("此版本构建时未包含图形界面");
     return NO_WINDOW_STATUS;
+}
+
+std::optional<std::string> gui_library_version() {
+    return std::nullopt;
 }

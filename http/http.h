@@ -67,6 +67,10 @@ struct Failure {
 // a Client calls it too, so that tests need not.
 void init_library();
 
+// The libcurl the program runs with and its TLS library, e.g. "libcurl 7.88.1 (OpenSSL/3.0.15)",
+// as a bug report needs it.
+[[nodiscard]] std::string library_version();
+
 // Reads Content-Length from a response: nullopt when absent. A value that is not a plain
 // run of digits, carries a sign, overflows, or repeats with different values is a failure.
 [[nodiscard]] std::variant<std::optional<std::uint64_t>, Failure> content_length(const ResponseHead& head);

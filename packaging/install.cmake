@@ -1,8 +1,9 @@
 # Installation and packages.
 #
 # Linux and other Unix-like systems: `cmake --install` lays the program out the usual way,
-# bin/kuaishou-dl, share/kuaishou-dl/config.example.yaml, a desktop entry and an icon; the
-# .deb holds the same tree under /usr. An installed program cannot write beside itself and
+# bin/kuaishou-dl, share/kuaishou-dl/config.example.yaml, a desktop entry and an icon, the
+# manual page, shell completions, and the copyright file and changelog; the .deb holds the
+# same tree under /usr. An installed program cannot write beside itself and
 # keeps config.yaml and its logs in the user's folder (~/.config/kuaishou-dl).
 #
 # The portable archive is one folder holding the program and config.example.yaml: unpacked
@@ -60,6 +61,28 @@ else()
   install(FILES packaging/kuaishou-dl.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
   install(FILES packaging/kuaishou-dl.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT program)
+
+  # The manual page (Chinese, like the program's messages), the shell completions where
+  # Debian's bash, zsh and fish look for them, and the copyright file and changelog that a
+  # Debian package carries. The page and the changelog are compressed as Debian keeps them,
+  # when CMake configures the tree (so that a build of the program alone can be installed);
+  # gzip -n leaves the time stamp out, so the package is the same from build to build.
+  find_program(KSDL_GZIP gzip REQUIRED)
+  set(ksdl_doc_out ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+  configure_file(packaging/man/kuaishou-dl.1.in ${ksdl_doc_out}/kuaishou-dl.1 @ONLY)
+  configure_file(packaging/changelog ${ksdl_doc_out}/changelog COPYONLY)
+  foreach(ksdl_doc kuaishou-dl.1 changelog)
+    execute_process(COMMAND ${KSDL_GZIP} -9 -n -c ${ksdl_doc_out}/${ksdl_doc}
+      OUTPUT_FILE ${ksdl_doc_out}/${ksdl_doc}.gz COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+  install(FILES ${ksdl_doc_out}/kuaishou-dl.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  install(FILES packaging/completions/kuaishou-dl.bash RENAME kuaishou-dl
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT program)
+  install(FILES packaging/completions/_kuaishou-dl
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT program)
+  install(FILES packaging/completions/kuaishou-dl.fish
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT program)
+  install(FILES packaging/copyright ${ksdl_doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 
   install(TARGETS kuaishou-dl RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
   install(FILES config.example.yaml DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)

@@ -11,9 +11,10 @@ packages=(
   python3 openssl ca-certificates
   # the window: a CJK font so Chinese text renders, and an X server for the window smoke test
   fonts-wqy-microhei xvfb xauth xdotool x11-apps imagemagick
-  # packages: dpkg-shlibdeps (with file) names the .deb's library dependencies, and the
-  # desktop entry is checked with desktop-file-validate
-  dpkg-dev file desktop-file-utils
+  # packages: dpkg-shlibdeps (with file) names the .deb's library dependencies, the desktop
+  # entry is checked with desktop-file-validate and the .deb with lintian; the manual page is
+  # shown with man, and the completions are tried in real bash (with bash-completion), zsh and fish
+  dpkg-dev file desktop-file-utils lintian man-db bash-completion zsh fish
   # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer's runtime
   clang-14 libclang-rt-14-dev
 )

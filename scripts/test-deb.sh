@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the .deb in a fresh folder, installs it with apt-get the way a user does, checks the
-# installed program, its desktop entry and icon, and where an installed program keeps its
-# configuration and logs, then removes it again. The machine's set of installed packages is
+# Builds the .deb in a fresh folder, checks it with lintian (Debian's package checker: any error
+# or warning fails), installs it with apt-get the way a user does, checks the installed program,
+# its desktop entry and icon, manual page and shell completions, and where an installed program
+# keeps its configuration and logs, then removes it again. The machine's set of installed packages is
 # the same afterwards (a dependency that the install pulled in is removed with it).
 #
 #   scripts/test-deb.sh [BUILD_DIR]
@@ -70,16 +71,6 @@ echo "== packaging into $work/pkg"
 mkdir -p "$work/pkg"
 (cd "$work/pkg" && cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null)
 
-cd "$work/pkg"
-echo "== apt-get install -y ./$(echo kuaishou-dl_*.deb)"
-installed_by_us=1
-export DEBIAN_FRONTEND=noninteractive
-if ! apt-get install -y -qq ./kuaishou-dl_*.deb >"$work/apt.log" 2>&1; then
-    # Dependencies this machine lacks need the package lists.
-    apt-get update -qq
-    apt-get install -y -qq ./kuaishou-dl_*.deb >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
-fi
-
 passed=0
 failed=0
 check() {
@@ -96,6 +87,31 @@ check() {
 contains() { grep -qF -- "$2" <<<"$1"; }
 has_files() { compgen -G "$1" >/dev/null; }
 
+cd "$work/pkg"
+# Every error and warning counts; informational and pedantic notes do not. A tag that is wrong
+# for this package is overridden inside the package, with the reason, never skipped here.
+lintian_clean() {
+    if ! command -v lintian >/dev/null 2>&1; then
+        echo "     lintian is not installed (scripts/install-deps.sh installs it)"
+        return 1
+    fi
+    local out status=0
+    out="$(lintian --fail-on error,warning kuaishou-dl_*.deb 2>&1)" || status=$?
+    out="$(grep -v '^running with root privileges is not recommended!$' <<<"$out" || true)"
+    [ -z "$out" ] || sed 's/^/     /' <<<"$out"
+    [ "$status" -eq 0 ] && ! grep -q '^[EW]: ' <<<"$out"
+}
+check "lintian reports no error and no warning" lintian_clean
+
+echo "== apt-get install -y ./$(echo kuaishou-dl_*.deb)"
+installed_by_us=1
+export DEBIAN_FRONTEND=noninteractive
+if ! apt-get install -y -qq ./kuaishou-dl_*.deb >"$work/apt.log" 2>&1; then
+    # Dependencies this machine lacks need the package lists.
+    apt-get update -qq
+    apt-get install -y -qq ./kuaishou-dl_*.deb >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
+fi
+
 desktop=/usr/share/applications/kuaishou-dl.desktop
 icon=/usr/share/icons/hicolor/scalable/apps/kuaishou-dl.svg
 example=/usr/share/kuaishou-dl/config.example.yaml
@@ -104,6 +120,17 @@ check "kuaishou-dl is found on PATH in /usr/bin" test "$(command -v kuaishou-dl)
 help="$(cd / && kuaishou-dl --help 2>&1)" || true
 check "--help prints the description line" contains "$help" "快手视频下载工具（支持命令行+图形化）"
 check "--help lists --user-id" contains "$help" "--user-id"
+version="$(dpkg-query -W -f='${Version}' kuaishou-dl)"
+check "--version names the package's version" test "$(kuaishou-dl --version | head -n 1)" = "kuaishou-dl $version"
+manual=/usr/share/man/man1/kuaishou-dl.1.gz
+check "man finds the manual page" test "$(man -w kuaishou-dl 2>/dev/null)" = "$manual"
+# Each shell as Debian sets it up, with no set-up of the user's own.
+check "bash-completion loads the bash completion" bash --norc --noprofile -c \
+    'source /usr/share/bash-completion/bash_completion && __load_completion kuaishou-dl && complete -p kuaishou-dl >/dev/null'
+check "zsh's compinit finds the zsh completion" zsh -fc \
+    'autoload -U compinit && compinit -u -D && [ "${_comps[kuaishou-dl]}" = _kuaishou-dl ]'
+check "fish completes --jo to --jobs" \
+    test "$(HOME="$work" fish -c 'complete -C "kuaishou-dl --jo"' | cut -f1)" = --jobs
 for line in "Exec=kuaishou-dl" "Icon=kuaishou-dl" "Terminal=false" "Categories=Network;" \
     "Name[zh_CN]=快手视频下载工具" "Name=Kuaishou Video Downloader"; do
     check "desktop entry has $line" grep -qxF -- "$line" "$desktop"
@@ -146,6 +173,10 @@ remove_package
 check "apt-get remove took the program away" test -z "$(command -v kuaishou-dl || true)"
 check "apt-get remove took the desktop entry, icon and example away" \
     test ! -e "$desktop" -a ! -e "$icon" -a ! -e /usr/share/kuaishou-dl
+check "apt-get remove took the manual page, completions and documents away" \
+    test ! -e "$manual" -a ! -e /usr/share/bash-completion/completions/kuaishou-dl \
+    -a ! -e /usr/share/zsh/vendor-completions/_kuaishou-dl -a ! -e /usr/share/fish/vendor_completions.d/kuaishou-dl.fish \
+    -a ! -e /usr/share/doc/kuaishou-dl
 check "the installed packages are as they were" cmp -s "$work/packages-before" <(installed_packages)
 
 echo "$passed passed, $failed failed"

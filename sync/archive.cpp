@@ -272,3 +272,7 @@ std::optional<ArchiveError> Archive::confirm(const std::string& video_id, std::i
         return run(db_.get(), confirm_.get());
     });
 }
+
+std::string archive_library_version() {
+    return std::string("SQLite ") + sqlite3_libversion();
+}

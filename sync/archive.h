@@ -29,6 +29,9 @@ inline constexpr const char* ARCHIVE_FILE_NAME = ".kuaishou-dl.sqlite3";
 // The schema this program writes, kept in PRAGMA user_version. A newer one is refused.
 inline constexpr int ARCHIVE_SCHEMA_VERSION = 1;
 
+// The SQLite the program runs with, e.g. "SQLite 3.40.1", as a bug report needs it.
+[[nodiscard]] std::string archive_library_version();
+
 struct ArchiveError {
     std::string text;
 };

@@ -20,11 +20,33 @@ class OptionsTest(ProgramTest):
             self.assertEqual(run.returncode, 0)
             self.assertEqual(run.stderr, "")
             for text in ("快手视频下载工具（支持命令行+图形化）", "Usage", "--user-id", "-u", "--max-pages", "-p",
-                         "--no-gui", "-n", "--add-path", "-a",
+                         "--no-gui", "-n", "--add-path", "-a", "-V,--version",
                          "快手用户ID（必填，若不指定则启动图形界面）", "最大下载页数（默认0=全部）",
                          "纯命令行运行，不启动图形界面", "自动将程序目录添加到系统PATH"):
                 self.assertIn(text, run.stdout)
             self.assertEqual(run.log_files, [])
+
+    def test_version(self):
+        with open(os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt"), encoding="utf-8") as f:
+            version = re.search(r"project\(kuaishou-dl VERSION (\d+\.\d+\.\d+)", f.read()).group(1)
+        # KSDL_BUILD_GUI (set by CMake): whether the window, and with it Qt, is built in.
+        gui = os.environ.get("KSDL_BUILD_GUI")
+        # --version ends the run before anything else: no crawl, no configuration, no log file.
+        for args in (["--version"], ["-V"], ["-u", "3x9k", "-n", "--version"]):
+            with self.subTest(args=args):
+                run = self.run_program(*args)
+                self.assertEqual((run.returncode, run.stderr), (0, ""))
+                lines = run.stdout.splitlines()
+                self.assertEqual(lines[0], "kuaishou-dl " + version)
+                # libcurl with the TLS library it was built with: OpenSSL/3.0.11, Schannel, ...
+                self.assertRegex(lines[1], r"^libcurl \d+\.\d+\.\d+ \([A-Za-z][\w-]*(/[\w.-]+)?\)$")
+                self.assertRegex(lines[2], r"^SQLite 3\.\d+\.\d+$")
+                if gui == "1":
+                    self.assertRegex(lines[3], r"^Qt 6\.\d+\.\d+$")
+                if gui is not None:
+                    self.assertEqual(len(lines), 4 if gui == "1" else 3, lines)
+                self.assertEqual(run.log_files, [])
+                self.assertEqual(os.listdir(self.work_dir), [])
 
     def test_option_errors_exit_with_2(self):
         cases = [

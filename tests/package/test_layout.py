@@ -1,7 +1,9 @@
 """What a user or a package manager gets from this build: the tree `cmake --install` lays out,
-the desktop entry and icon in it, and the portable archive made by cpack, unpacked and run."""
+the desktop entry, icon and changelog in it, and the portable archive made by cpack, unpacked
+and run."""
 import configparser
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -46,10 +48,39 @@ class InstallTree(unittest.TestCase):
             "share/kuaishou-dl/config.example.yaml",
             "share/applications/kuaishou-dl.desktop",
             "share/icons/hicolor/scalable/apps/kuaishou-dl.svg",
+            "share/man/man1/kuaishou-dl.1.gz",
+            "share/bash-completion/completions/kuaishou-dl",
+            "share/zsh/vendor-completions/_kuaishou-dl",
+            "share/fish/vendor_completions.d/kuaishou-dl.fish",
+            "share/doc/kuaishou-dl/copyright",
+            "share/doc/kuaishou-dl/changelog.gz",
         })
         self.assertTrue(os.access(os.path.join(self.prefix, "bin", "kuaishou-dl"), os.X_OK))
         self.assertEqual(read_bytes(os.path.join(self.prefix, "share/kuaishou-dl/config.example.yaml")),
                          read_bytes(os.path.join(SOURCE, "config.example.yaml")))
+
+    def test_changelog_is_a_debian_changelog_whose_newest_entry_is_this_version(self):
+        path = os.path.join(self.prefix, "share/doc/kuaishou-dl/changelog.gz")
+        with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
+            version = re.search(r"project\(kuaishou-dl VERSION ([\d.]+)", f.read()).group(1)
+        with gzip.open(path, "rt", encoding="utf-8") as f:
+            first = f.readline()
+        self.assertRegex(first, r"^kuaishou-dl \(%s\) \w+; urgency=\w+$" % re.escape(version))
+        parser = shutil.which("dpkg-parsechangelog")
+        if parser:
+            with gzip.open(path) as f, tempfile.NamedTemporaryFile() as plain:
+                plain.write(f.read())
+                plain.flush()
+                run = subprocess.run([parser, "-l", plain.name, "-S", "Version"], capture_output=True, text=True)
+            self.assertEqual((run.returncode, run.stdout.strip(), run.stderr), (0, version, ""))
+
+    def test_compressed_files_carry_no_time_stamp(self):
+        # gzip -n: the same sources make the same package, whenever they are built.
+        for name in ("share/man/man1/kuaishou-dl.1.gz", "share/doc/kuaishou-dl/changelog.gz"):
+            with self.subTest(name=name):
+                header = read_bytes(os.path.join(self.prefix, name))[:10]
+                self.assertEqual(header[:3], b"\x1f\x8b\x08")
+                self.assertEqual(header[4:8], b"\0\0\0\0")
 
     def test_desktop_entry(self):
         path = os.path.join(self.prefix, "share/applications/kuaishou-dl.desktop")
