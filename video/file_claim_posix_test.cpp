@@ -62,7 +62,10 @@ TEST(FileClaimProcesses, OfThreeOrFourProcessesExactlyOneWrites) {
                     FileClaim claim(video);
                     auto opened = claim.open_for_writing(false);
                     const char verdict = opened.result == FileLock::Opened::Result::Opened ? 'w' : 'p';
-                    if (verdict == 'w') std::fputc('0' + i, opened.file.get());
+                    if (verdict == 'w') {
+                        std::fputc('0' + i, opened.file.get());
+                        opened.file.reset();  // flushed here: _exit below flushes nothing
+                    }
                     (void)!write(verdicts[1], &verdict, 1);
                     usleep(300 * 1000);  // hold while the others try
                     _exit(0);
