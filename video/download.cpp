@@ -314,7 +314,8 @@ struct Download {
             if (total_size > 0) {
                 // Reported whole, the file may be recorded as such: its bytes reach the disk
                 // first, so that a power loss cannot leave a recorded file of zeros.
-                if (file && !flush_to_disk(file.get())) return fail("写入磁盘失败：" + errno_text(errno));
+                if (file && context.flush_whole_files && !flush_to_disk(file.get()))
+                    return fail("写入磁盘失败：" + errno_text(errno));
                 file.reset();
                 log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
                 return {DownloadOutcome::Complete, downloaded_size};

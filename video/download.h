@@ -45,7 +45,8 @@ struct SizeCheck {
 // `claim` holds the file (or stands for a file not made yet) for the whole download: the file
 // is opened only through it, and an open that finds the file changed since the request was
 // built (another size, another file at the name) fails the attempt; the next run resumes.
-// A file that the download reports whole has reached the disk.
+// With the context's `flush_whole_files`, a file that the download reports whole has reached
+// the disk.
 //
 // A file on disk is always a prefix of the video or the whole video: a server that answers
 // a ranged request with the whole file (200) restarts the file from empty; a partial answer

@@ -213,15 +213,20 @@ class FlushedBeforeRecorded(IntegrityTest):
         return ["strace", "-f", "-qq", "-y", "-e", "trace=write,pwrite64,fsync,fdatasync", "-o", self.trace] + \
             super().command(*args)
 
-    def test_a_video_reaches_the_disk_before_it_is_recorded(self):
+    def traced_run(self, *options):
+        """The run's system calls on files (each without its process id), and the indexes of
+        those on the video file."""
         self.trace = os.path.join(self.root, "trace.txt")
         data = video_bytes(300000, seed=27)
         self.serve(item(self.svc.add_video("f.mp4", data), caption="video"))
-        run = self.crawl("3x9k", "--sync")
+        run = self.crawl("3x9k", *options)
         self.assertEqual(self.read("video_v1.mp4"), data)
         with open(self.trace, encoding="utf-8", errors="replace") as f:
-            calls = [line.split(" ", 1)[1] for line in f if " " in line]
-        video = [i for i, c in enumerate(calls) if "video_v1.mp4>" in c.split(",")[0]]
+            calls = [line.split(None, 1)[1] for line in f if len(line.split(None, 1)) == 2]
+        return run, calls, [i for i, c in enumerate(calls) if "video_v1.mp4>" in c.split(",")[0]]
+
+    def test_a_video_reaches_the_disk_before_it_is_recorded(self):
+        run, calls, video = self.traced_run("--sync")
         last_write = max(i for i in video if calls[i].startswith("write("))
         flushed = [i for i in video if calls[i].startswith(("fsync(", "fdatasync("))]
         archive = [i for i, c in enumerate(calls) if ".kuaishou-dl.sqlite3" in c.split(",")[0] and i > last_write]
@@ -229,6 +234,11 @@ class FlushedBeforeRecorded(IntegrityTest):
         self.assertTrue(archive, run.messages())
         self.assertLess(last_write, flushed[0])
         self.assertLess(flushed[0], archive[0])
+
+    def test_a_run_that_records_nothing_does_not_wait_for_the_disk(self):
+        _, calls, video = self.traced_run()
+        self.assertTrue(any(calls[i].startswith("write(") for i in video))
+        self.assertFalse([calls[i] for i in video if calls[i].startswith(("fsync(", "fdatasync("))])
 
 
 @wine.not_under_wine("makes its links with POSIX symbolic links, which Wine shows to a Windows program as plain "
