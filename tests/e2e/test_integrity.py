@@ -202,6 +202,10 @@ class EncodedBodies(IntegrityTest):
         ranged, whole = self.svc.requests_for("GET", "/v/")
         self.assertEqual((dict(ranged["headers"]).get("Range"), dict(whole["headers"]).get("Range")),
                          ("bytes=500000-", None))
+        # The fake notices the client gone at its next write.
+        deadline = time.monotonic() + 10
+        while not ranged["cut_by_client"] and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertTrue(ranged["cut_by_client"], "the encoded answer was received to its end")
         self.assertFalse(whole["cut_by_client"])
         self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_v1.mp4", run.messages())
