@@ -96,17 +96,25 @@ TEST(FileClaim, TheHolderNeverWritesAnotherFileAtTheName) {
     TempDir dir;
     const auto video = dir.path() / "a_1.mp4";
     dir.write("a_1.mp4", "held");
-    FileClaim claim(video);
-    ASSERT_FALSE(claim.busy());
+    {
+        FileClaim claim(video);
+        ASSERT_FALSE(claim.busy());
 
-    dir.write("other", "someone else's");
-    std::filesystem::rename(dir.path() / "other", video);
-    EXPECT_EQ(claim.open_for_writing(true).result, Result::Replaced);
-    EXPECT_EQ(claim.open_for_writing(false).result, Result::Replaced);
-    EXPECT_EQ(dir.read(video), "someone else's");
-
-    std::filesystem::remove(video);
-    EXPECT_EQ(claim.open_for_writing(false).result, Result::Replaced);
+        dir.write("other", "someone else's");
+        std::error_code ec;
+        std::filesystem::rename(dir.path() / "other", video, ec);
+        // Windows refuses to replace a file that is open, as the claimed one is.
+        if (!ec) {
+            EXPECT_EQ(claim.open_for_writing(true).result, Result::Replaced);
+            EXPECT_EQ(claim.open_for_writing(false).result, Result::Replaced);
+            EXPECT_EQ(dir.read(video), "someone else's");
+        }
+        std::filesystem::remove(video);
+        // Where a file deleted while open keeps its name until its last handle is gone
+        // (Windows), the open finds the claimed file itself; elsewhere the name leads nowhere.
+        const auto after = claim.open_for_writing(false);
+        EXPECT_TRUE(after.result == Result::Replaced || after.result == Result::Opened);
+    }
     EXPECT_FALSE(std::filesystem::exists(video)) << "a name that no longer leads to the file is not made again";
 }
 
