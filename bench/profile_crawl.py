@@ -5,7 +5,9 @@ HTTPS on loopback (a throw-away test CA), interval 0.
 Times `kuaishou-dl -u bench -n` (feed pages included) beside one curl process that fetches
 the same 500 video addresses in one invocation (reusing its connection), then a second
 kuaishou-dl run over the finished folder, where every file is probed and skipped.
-Usage: bench/profile_crawl.py [runs]     (KSDL_EXE names the program; default build/)
+Usage: bench/profile_crawl.py [runs] [options...]     (KSDL_EXE names the program; default build/)
+The options are passed to both runs of the program: `--sync` times the first sync run of a
+profile, whose every video is flushed to the disk before it is recorded.
 """
 import os
 import shutil
@@ -21,6 +23,7 @@ PAGES, PER_PAGE, SIZE = 25, 20, 256 * 1024
 
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+    options = sys.argv[2:]
     ensure_packages("nginx", "curl", "openssl")
     with work_folder() as work:
         ca = make_test_ca(work)
@@ -47,13 +50,13 @@ def main():
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(os.path.join(out, "curl"))
             feed.feed_index = 0
-            first.append(measure([exe, "-u", "bench", "-n"], cwd=work, env=env))
-            got = len(os.listdir(os.path.join(out, "bench")))
+            first.append(measure([exe, "-u", "bench", "-n"] + options, cwd=work, env=env))
+            got = len([n for n in os.listdir(os.path.join(out, "bench")) if n.endswith(".mp4")])
             if got != PAGES * PER_PAGE:
                 raise RuntimeError("kuaishou-dl saved %d files" % got)
             curl.append(measure(curl_args))
             feed.feed_index = 0
-            second.append(measure([exe, "-u", "bench", "-n"], cwd=work, env=env))
+            second.append(measure([exe, "-u", "bench", "-n"] + options, cwd=work, env=env))
             remove_logs(prog_dir)
         print("%-34s %8s %8s %9s" % ("", "wall s", "CPU s", "peak MiB"))
         for label, rows in (("kuaishou-dl, whole crawl", first), ("curl, 500 addresses", curl),

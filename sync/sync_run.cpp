@@ -65,8 +65,11 @@ ItemOutcome SyncRun::handle_planned(const TransferContext& context, http::Client
         return ItemOutcome::NotCounted;
     }
     ItemResult result;
+    // What is recorded as whole is on the disk before its record is.
+    TransferContext recording = context;
+    recording.flush_whole_files = true;
     try {
-        result = handle_planned_item(context, client, plan, save_dir);
+        result = handle_planned_item(recording, client, plan, save_dir);
     } catch (...) {
         std::lock_guard lock(mutex_);
         unclean_ = true;

@@ -2,22 +2,45 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
-// An exclusive lock held through a lock file, by the operating system (flock on POSIX,
-// LockFileEx on Windows): it excludes other processes and other threads of this one alike,
-// and ends with its holder, also when the process is killed, so nothing left behind can
-// block a later run. The lock file is removed again when the lock is let go.
+#include "util/files.h"
+
+// An exclusive lock on a file itself, held by the operating system: flock on POSIX, and on
+// Windows LockFileEx on one byte far past any real data, so that readers and the holder's
+// own writes are never blocked. It excludes other processes and other threads of this one
+// alike, whatever their environment, nothing is made beside the file, and it ends with its
+// holder, also when the process is killed, so nothing left behind can block a later run.
 class FileLock {
 public:
     enum class Outcome {
-        Locked,       // this object holds the lock
-        Busy,         // somebody else holds it
-        Unavailable,  // the lock file cannot be made (no folder for it, no rights)
+        Locked,   // this object holds the file
+        Busy,     // somebody else holds it, or it could not be opened to be locked
+        Missing,  // nothing stands at the name yet: open_for_writing creates the file, then locks it
     };
 
-    // Tries once and never waits.
-    static FileLock try_lock(const std::filesystem::path& lock_file);
+    // Tries once and never waits. A link at the name itself is never followed (Busy).
+    static FileLock try_lock(const std::filesystem::path& file);
+
+    // A descriptor opened for writing raw bytes at the end of the locked file.
+    struct Opened {
+        enum class Result {
+            Opened,    // `file` is ready, `size` bytes long
+            Busy,      // the name was missing and another writer made the file meanwhile
+            Replaced,  // the name no longer leads to the locked file (moved, deleted, replaced)
+            Failed,    // the open failed; `error` is the errno
+        };
+        Result result = Result::Failed;
+        FilePtr file;
+        std::uint64_t size = 0;
+        int error = 0;
+    };
+
+    // Opens the file this object holds for writing at its end, emptied first when
+    // `from_empty`. Never through a link at the name, and only when the name still leads to
+    // the file that is locked, so that every write of the holder goes to that one file. When
+    // the name was missing, the file is created (never over one made meanwhile) and locked
+    // before anything is written to it; the lock is this object's from then on.
+    [[nodiscard]] Opened open_for_writing(bool from_empty);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&&) = delete;
@@ -35,9 +58,3 @@ private:
     std::intptr_t handle_;  // a descriptor or a HANDLE while locked, else -1
     std::filesystem::path file_;
 };
-
-// A folder of this user's for lock files: the runtime folder where the system has one
-// ($XDG_RUNTIME_DIR/kuaishou-dl), else the cache folder ($XDG_CACHE_HOME or ~/.cache, on
-// macOS ~/Library/Caches, on Windows %LOCALAPPDATA%, then kuaishou-dl/locks). Created when
-// missing, readable by its owner only. Nothing when there is none to be had.
-std::optional<std::filesystem::path> lock_dir();

@@ -6,69 +6,91 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-
-#include "util/files.h"
-#include "util/home_dir.h"
-
-FileLock FileLock::try_lock(const std::filesystem::path& lock_file) {
-    // Whoever lets go of the lock removes the file first, so the file locked here may be gone
-    // from its name by the time the lock is granted: then it is tried again on the new file.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return FileLock(Outcome::Unavailable, -1, {});
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return FileLock(error == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable, -1, {});
-        }
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::lstat(lock_file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return FileLock(Outcome::Locked, fd, lock_file);
-        ::close(fd);
-    }
-    return FileLock(Outcome::Unavailable, -1, {});
-}
-
-FileLock::~FileLock() {
-    if (handle_ < 0) return;
-    ::unlink(file_.c_str());
-    ::close(static_cast<int>(handle_));
-}
 
 namespace {
 
-std::optional<std::filesystem::path> make_private(const std::filesystem::path& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) return std::nullopt;
-    ::chmod(dir.c_str(), 0700);
-    return dir;
+// O_NONBLOCK: a pipe at the name must not hang the open. It has no effect on a file.
+int open_to_lock(const std::filesystem::path& file) {
+    return ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-std::optional<std::filesystem::path> absolute_variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
-    std::filesystem::path dir = path_from_utf8(value);
-    if (!dir.is_absolute()) return std::nullopt;
-    return dir;
+bool same_file(int a, int b) {
+    struct stat sa {}, sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+FileLock::Opened failed(FileLock::Opened::Result result, int error = 0) {
+    FileLock::Opened out;
+    out.result = result;
+    out.error = error;
+    return out;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> lock_dir() {
-    if (const auto runtime = absolute_variable("XDG_RUNTIME_DIR"))
-        if (auto dir = make_private(*runtime / "kuaishou-dl")) return dir;
-    std::optional<std::filesystem::path> cache = absolute_variable("XDG_CACHE_HOME");
-    if (!cache) {
-        const auto home = home_dir();
-        if (!home || !home->is_absolute()) return std::nullopt;
-#ifdef __APPLE__
-        cache = *home / "Library" / "Caches";
-#else
-        cache = *home / ".cache";
-#endif
+FileLock FileLock::try_lock(const std::filesystem::path& file) {
+    const int fd = open_to_lock(file);
+    if (fd < 0) return FileLock(errno == ENOENT ? Outcome::Missing : Outcome::Busy, -1, file);
+    // Whatever keeps the lock from being taken (another holder, a file system that refuses
+    // it) leaves the file to whoever may hold it: nobody writes a file unclaimed.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return FileLock(Outcome::Busy, -1, file);
     }
-    return make_private(*cache / "kuaishou-dl" / "locks");
+    return FileLock(Outcome::Locked, fd, file);
+}
+
+FileLock::Opened FileLock::open_for_writing(bool from_empty) {
+    using Result = Opened::Result;
+    if (outcome_ == Outcome::Busy) return failed(Result::Busy);
+    int fd;
+    if (outcome_ == Outcome::Missing) {
+        fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return errno == EEXIST ? failed(Result::Busy) : failed(Result::Failed, errno);
+        // Between the create and the lock another contender may open the new file and lock it
+        // first: then it is that one's, and this one writes nothing.
+        FileLock made = try_lock(file_);
+        if (made.outcome_ != Outcome::Locked || !same_file(fd, static_cast<int>(made.handle_))) {
+            ::close(fd);
+            return failed(Result::Busy);
+        }
+        outcome_ = Outcome::Locked;
+        handle_ = made.handle_;
+        made.handle_ = -1;
+    } else {
+        // Without O_CREAT and O_TRUNC: a name that no longer leads to the locked file is
+        // neither made again nor emptied.
+        fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT ? failed(Result::Replaced) : failed(Result::Failed, errno);
+        if (!same_file(fd, static_cast<int>(handle_))) {
+            ::close(fd);
+            return failed(Result::Replaced);
+        }
+        if (from_empty && ::ftruncate(fd, 0) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(Result::Failed, error);
+        }
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(Result::Failed, error);
+    }
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        return failed(Result::Failed, error);
+    }
+    Opened out;
+    out.result = Result::Opened;
+    out.file.reset(f);
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    return out;
+}
+
+FileLock::~FileLock() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }

@@ -45,42 +45,17 @@ FilePtr open_file(const std::filesystem::path& path, const char* mode) {
 #endif
 }
 
-FilePtr open_for_writing_no_link(const std::filesystem::path& path, bool append) {
+bool flush_to_disk(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
 #ifdef _WIN32
-    // Windows has no O_NOFOLLOW: a link or junction at the name is refused before the open,
-    // and the handle is opened without following one made in between.
-    const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE h = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                           nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = EACCES;
-        return nullptr;
+    const intptr_t handle = _get_osfhandle(_fileno(file));
+    if (handle == -1 || !FlushFileBuffers(reinterpret_cast<HANDLE>(handle))) {
+        errno = EIO;
+        return false;
     }
-    FILE_ATTRIBUTE_TAG_INFO info{};
-    if (GetFileInformationByHandleEx(h, FileAttributeTagInfo, &info, sizeof info) &&
-        (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        CloseHandle(h);
-        errno = ELOOP;
-        return nullptr;
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), append ? _O_APPEND : 0);
-    if (fd < 0) {
-        CloseHandle(h);
-        return nullptr;
-    }
-    std::FILE* f = _fdopen(fd, append ? "ab" : "wb");
-    if (!f) _close(fd);
-    return FilePtr(f);
+    return true;
 #else
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
-    if (!f) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-    }
-    return FilePtr(f);
+    return ::fsync(fileno(file)) == 0;
 #endif
 }
 

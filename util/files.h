@@ -22,11 +22,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Returns null and leaves errno set on failure.
 FilePtr open_file(const std::filesystem::path& path, const char* mode);
 
-// Opens a file for writing raw bytes (appending, or from empty, creating it either way)
-// without ever following a symbolic link or other reparse point at `path` itself: such an
-// entry fails with ELOOP, so that nobody can redirect the write elsewhere. Folders on the way
-// may be links. Returns null and leaves errno set on failure.
-FilePtr open_for_writing_no_link(const std::filesystem::path& path, bool append);
+// Hands what was written to `file` to the disk itself (fsync, FlushFileBuffers), so that a
+// power loss cannot leave it full of zeros afterwards. False with errno set on failure.
+[[nodiscard]] bool flush_to_disk(std::FILE* file);
 
 // The text of a C library error (errno), for messages.
 std::string errno_text(int error_number);

@@ -25,6 +25,13 @@ std::optional<std::string> validator_of(const http::ResponseHead& head) {
     return std::nullopt;
 }
 
+bool contradicts_validator(const http::ResponseHead& head, std::string_view sent) {
+    const bool entity_tag = sent.starts_with('"') || sent.starts_with("W/");
+    for (const std::string& v : head.values(entity_tag ? "ETag" : "Last-Modified"))
+        if (trim_white_space(v) != sent) return true;
+    return false;
+}
+
 std::optional<std::uint64_t> unsatisfiable_length(const http::ResponseHead& head) {
     if (head.status != 416) return std::nullopt;
     const auto range = http::content_range(head);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/http.h"
 
@@ -18,6 +19,11 @@ bool is_encoded(const http::ResponseHead& head);
 
 // What If-Range can carry: a strong ETag (a weak one never matches there), else the date.
 std::optional<std::string> validator_of(const http::ResponseHead& head);
+
+// Whether the answer names a validator of another representation than `sent`, the one the
+// request carried in If-Range: an entity tag is compared with its ETag, a date with its
+// Last-Modified. An answer that names none contradicts nothing.
+bool contradicts_validator(const http::ResponseHead& head, std::string_view sent);
 
 // The video's size as a 416 names it ("bytes */N"); nullopt for any other answer.
 std::optional<std::uint64_t> unsatisfiable_length(const http::ResponseHead& head);

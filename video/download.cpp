@@ -18,14 +18,22 @@ constexpr std::size_t PIECE_SIZE = 1024 * 1024;
 // Last-Modified date), kept with the file so that a resume asks for the rest of the same video.
 constexpr char VALIDATOR_NOTE[] = "validator";
 
+// What the head handler answers to end a transfer whose body will not be written: the video
+// is asked for again, whole, without waiting for the rest of this body.
+constexpr char ABANDONED[] = "已放弃此响应";
+
 struct Download {
-    Download(http::Client& c, const TransferContext& ctx, const std::string& url, const std::filesystem::path& path)
-        : client(c), context(ctx), video_url(url), save_path(path), view(ctx.view), progress(ctx.view, ctx.board) {}
+    Download(http::Client& c, const TransferContext& ctx, const std::string& url, const std::filesystem::path& path,
+             FileClaim& cl, const SizeCheck& ch)
+        : client(c), context(ctx), video_url(url), save_path(path), claim(cl), video_size(ch.video_size),
+          view(ctx.view), progress(ctx.view, ctx.board) {}
 
     http::Client& client;
     const TransferContext& context;
     const std::string& video_url;
     const std::filesystem::path& save_path;
+    FileClaim& claim;
+    std::optional<std::uint64_t> video_size;  // as the size check announced it
     LogView* view;
     ProgressLine progress;
     std::string file_name;
@@ -37,6 +45,7 @@ struct Download {
     bool start_line_pending = false;  // size unknown: the answer decides between skip and resume
     bool already_complete = false;
     bool restarted = false;           // the file was started again from empty once already
+    bool busy = false;                // another transfer made the file first
     DownloadReport report{context.observer};
 
     // One request of this download; a capped or refused answer may need another.
@@ -45,6 +54,7 @@ struct Download {
         bool continued = false;  // asks for the next range after a capped partial answer
         bool restart = false;    // the answer showed the file cannot be resumed: from empty instead
         bool encoded = false;
+        std::optional<std::string> validator_sent;  // in If-Range
         std::optional<std::uint64_t> complete_length;  // of a partial answer
         std::uint64_t bytes = 0;
         long status = 0;
@@ -77,7 +87,7 @@ struct Download {
         round.encoded = is_encoded(head);
         if (head.status == 206) {
             if (auto error = accept_partial(head)) return error;
-            if (round.restart) return std::nullopt;
+            if (round.restart) return ABANDONED;
         } else if (round.send_range) {
             if (auto error = accept_whole(head)) return error;
         }
@@ -112,16 +122,29 @@ struct Download {
         // Bytes of an encoded body have no place in the video's own bytes.
         if (round.encoded) {
             if (restarted) return "断点续传响应经过压缩编码，无法按字节续传";
-            log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
-            round.restart = true;
-            return std::nullopt;
+            return restart_whole();
         }
         const auto range = http::content_range(head);
         if (!range || !range->range) return "断点续传响应缺少有效的Content-Range";
         if (range->range->first != downloaded_size)
             return "断点续传响应的起始位置 " + std::to_string(range->range->first) + " 与请求的 " +
                    std::to_string(downloaded_size) + " 不符";
+        // The rest of another version of the video (a cache that honours Range but not
+        // If-Range, a size the size check did not announce) would make the file a mix of two.
+        if (!restarted && round.validator_sent && contradicts_validator(head, *round.validator_sent))
+            return restart_whole();
+        if (!restarted && video_size && range->complete_length && *range->complete_length != *video_size) {
+            // Which of the two sizes is the video's, nothing shows.
+            video_size.reset();
+            return restart_whole();
+        }
         round.complete_length = range->complete_length;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> restart_whole() {
+        log_info("[WARN] 服务器未按断点续传响应，重新下载完整文件：" + file_name, view);
+        round.restart = true;
         return std::nullopt;
     }
 
@@ -146,8 +169,20 @@ struct Download {
         else if (round.continued && round.complete_length) total_size = *round.complete_length;
         else total_size = downloaded_size + announced;
 
-        file = open_for_writing_no_link(save_path, downloaded_size > 0);
-        if (!file) return "无法打开文件：" + errno_text(errno);
+        auto opened = claim.open_for_writing(downloaded_size == 0);
+        using Result = FileLock::Opened::Result;
+        if (opened.result == Result::Busy) {
+            busy = true;
+            return ABANDONED;
+        }
+        if (opened.result == Result::Replaced) return "文件在下载期间被移走或替换，已停止写入";
+        if (opened.result == Result::Failed) return "无法打开文件：" + errno_text(opened.error);
+        // The request asked for the bytes after what was on disk when it was built: a file
+        // of another size by now (somebody else wrote to it) would get them at the wrong place.
+        if (opened.size != downloaded_size)
+            return "文件大小在请求期间由 " + std::to_string(downloaded_size) + " 字节变为 " +
+                   std::to_string(opened.size) + " 字节，未写入";
+        file = std::move(opened.file);
         if (const auto validator = validator_of(head)) write_file_note(save_path, VALIDATOR_NOTE, *validator);
         else remove_file_note(save_path, VALIDATOR_NOTE);
         piece.reserve(PIECE_SIZE);
@@ -182,8 +217,10 @@ struct Download {
         request.headers = user_agent;
         if (round.send_range) {
             request.headers.push_back({"Range", "bytes=" + std::to_string(downloaded_size) + "-"});
-            if (const auto validator = read_file_note(save_path, VALIDATOR_NOTE))
+            if (const auto validator = read_file_note(save_path, VALIDATOR_NOTE)) {
                 request.headers.push_back({"If-Range", *validator});
+                round.validator_sent = validator;
+            }
         }
         request.timeout_seconds = timeout;
         request.follow_redirects = true;
@@ -193,10 +230,13 @@ struct Download {
         auto failure = client.stream(
             request, [this](const http::ResponseHead& h) { return on_head(h); },
             [this](std::string_view b) { return on_body(b); });
+        // An answer this download ended on purpose is no failure, unless a stop came too.
+        if (failure && (round.restart || busy) && failure->kind != http::FailureKind::Stopped) failure.reset();
         if (file) {
             // Whatever arrived intact is a correct prefix of the video: keep it for the next run.
             if (auto err = write_piece(); err && !failure) failure = http::Failure{*err};
-            file.reset();
+            // The file stays open for the check of the final round; any other is done with it.
+            if (failure || round.restart || capped()) file.reset();
         }
         return failure;
     }
@@ -245,6 +285,7 @@ struct Download {
                 return {DownloadOutcome::Failed, std::nullopt};
             }
             if (failure) return fail(failure->text);
+            if (busy) return {DownloadOutcome::Busy, std::nullopt};
             if (already_complete) {
                 log_info("[OK] 已完整下载，跳过：" + file_name, view);
                 return {DownloadOutcome::AlreadyComplete, downloaded_size};
@@ -264,14 +305,26 @@ struct Download {
 
         progress.finish();
         // A partial answer that names the video's size is the truth about it: short of it is
-        // never complete, whatever the other headers said.
-        const bool short_of_video = round.complete_length && downloaded_size < *round.complete_length;
+        // never complete, whatever the other headers said. So is the size check's size for an
+        // answer that announced none (an encoded body's length says nothing about the video's).
+        const bool short_of_video = (round.complete_length && downloaded_size < *round.complete_length) ||
+                                    (total_size == 0 && !round.encoded && video_size && downloaded_size < *video_size);
         if (!short_of_video && (downloaded_size == total_size || total_size == 0)) {
-            log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
             // Without an announced size nothing shows that every byte arrived.
-            if (total_size > 0) return {DownloadOutcome::Complete, downloaded_size};
+            if (total_size > 0) {
+                // Reported whole, the file may be recorded as such: its bytes reach the disk
+                // first, so that a power loss cannot leave a recorded file of zeros.
+                if (file && context.flush_whole_files && !flush_to_disk(file.get()))
+                    return fail("写入磁盘失败：" + errno_text(errno));
+                file.reset();
+                log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
+                return {DownloadOutcome::Complete, downloaded_size};
+            }
+            file.reset();
+            log_info("[OK] 下载完成：" + path_to_utf8(save_path), view);
             return {DownloadOutcome::Complete, std::nullopt};
         }
+        file.reset();
         log_info("[WARN] 续传未完成，下次可继续下载：" + path_to_utf8(save_path), view);
         return {DownloadOutcome::Incomplete, std::nullopt};
     }
@@ -280,7 +333,8 @@ struct Download {
 }  // namespace
 
 DownloadResult download_video(http::Client& client, const TransferContext& context, const std::string& video_url,
-                              const std::filesystem::path& save_path, bool size_unknown, const WillRetry& will_retry) {
-    Download d{client, context, video_url, save_path};
-    return d.run(size_unknown, will_retry);
+                              const std::filesystem::path& save_path, FileClaim& claim, const SizeCheck& check,
+                              const WillRetry& will_retry) {
+    Download d{client, context, video_url, save_path, claim, check};
+    return d.run(check.size_unknown, will_retry);
 }

@@ -52,13 +52,16 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
         throw ItemFailure{"文件名处是符号链接，为安全起见不写入：" + result.file_name};
 
-    const FileClaim claim(save_path);
-    if (claim.busy()) {
+    const auto pass_over = [&] {
         log_info("[WARN] 该视频正在由另一个任务下载，跳过：" + result.file_name, context.view);
         return result;
-    }
-    bool size_unknown = false;
-    if (std::filesystem::exists(save_path, ec)) {
+    };
+    FileClaim claim(save_path);
+    const bool exists = std::filesystem::exists(save_path, ec);
+    // A file made since the claim found none is another transfer's, about to be claimed by it.
+    if (claim.busy() || (claim.missing() && exists)) return pass_over();
+    SizeCheck check;
+    if (exists) {
         const std::uint64_t file_size = std::filesystem::file_size(save_path, ec);
         if (ec) throw ItemFailure{"无法读取文件大小：" + error_text(ec)};
         std::optional<std::uint64_t> total_size;
@@ -68,16 +71,18 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
             result.outcome = ItemOutcome::Stopped;
             return result;
         }
-        if (total_size && (file_size == *total_size || *total_size == 0)) {
+        if (total_size && file_size == *total_size) {
             log_info("[OK] 已完整下载，跳过：" + result.file_name, context.view);
-            if (file_size == *total_size) result.whole_size = file_size;
+            result.whole_size = file_size;
             return result;
         }
-        size_unknown = !total_size;
+        check.size_unknown = !total_size;
+        check.video_size = total_size;
     }
-    const DownloadResult download = download_with_retries(client, context, plan.video_url, save_path, size_unknown);
+    const DownloadResult download = download_with_retries(client, context, plan.video_url, save_path, claim, check);
     result.whole_size = download.whole_size;
     switch (download.outcome) {
+        case DownloadOutcome::Busy: return pass_over();
         case DownloadOutcome::Complete:
             if (context.observer) context.observer->video_saved();
             result.outcome = ItemOutcome::Counted;

@@ -32,6 +32,9 @@ std::optional<std::uint64_t> probe_size(const TransferContext& context, http::Cl
                 auto length = http::content_length(head);
                 if (auto* f = std::get_if<http::Failure>(&length)) length_error = f->text;
                 else if (head.status >= 200 && head.status <= 299) size = std::get<std::optional<std::uint64_t>>(length);
+                // A length of 0 tells nothing about a video (a host that answers HEAD without
+                // the body's size says 0): a file of any size would pass for complete.
+                if (size == 0u) size.reset();
                 return std::nullopt;
             },
             [](std::string_view) -> std::optional<std::string> { return std::nullopt; });

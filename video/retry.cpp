@@ -81,8 +81,8 @@ std::optional<http::Failure> with_retries(const TransferContext& context, const 
 }
 
 DownloadResult download_with_retries(http::Client& client, const TransferContext& context, const std::string& video_url,
-                                     const std::filesystem::path& save_path, bool size_unknown) {
-    if (context.retries == 0) return download_video(client, context, video_url, save_path, size_unknown);
+                                     const std::filesystem::path& save_path, FileClaim& claim, const SizeCheck& check) {
+    if (context.retries == 0) return download_video(client, context, video_url, save_path, claim, check);
     Attempts attempts(context, video_url);
     bool waited = attempts.wait_for_host();
     for (;;) {
@@ -92,7 +92,7 @@ DownloadResult download_with_retries(http::Client& client, const TransferContext
         }
         std::optional<http::Failure> retrying;
         const DownloadResult result =
-            download_video(client, context, video_url, save_path, size_unknown, [&](const http::Failure& failure) {
+            download_video(client, context, video_url, save_path, claim, check, [&](const http::Failure& failure) {
                 if (!attempts.may_retry(failure)) return false;
                 retrying = failure;
                 return true;

@@ -44,7 +44,7 @@ private:
 // download_video, tried again after a failure that may pass: every attempt resumes from
 // what is on disk with a Range request, under the same checks as the first.
 DownloadResult download_with_retries(http::Client& client, const TransferContext& context, const std::string& video_url,
-                                     const std::filesystem::path& save_path, bool size_unknown);
+                                     const std::filesystem::path& save_path, FileClaim& claim, const SizeCheck& check);
 
 // "1", "2.5": a wait as the retry line shows it.
 std::string seconds_text(double seconds);

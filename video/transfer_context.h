@@ -23,6 +23,10 @@ struct TransferContext {
     ProgressBoard* board = nullptr;     // several at once: the console's summary line instead
     CrawlObserver* observer = nullptr;  // told of the bytes and the videos saved
     int retries = 0;
+    // A file the download reports whole is flushed to the disk first (fsync, FlushFileBuffers),
+    // for a layer that records it as whole: a power loss must not leave a recorded file of
+    // zeros. It costs a wait for the disk per video, so a run that records nothing goes without.
+    bool flush_whole_files = false;
 
     bool stop_requested() const { return stop.stop_requested(); }
     // Waits `seconds` unless a stop is requested first; false when stopped.

@@ -50,6 +50,9 @@ class Video:
         # content_type: Content-Type of every GET answer
         # etag / last_modified: validators sent with every answer; a Range whose If-Range
         #   does not match them is ignored (the whole file, 200), as servers do
+        # ignore_if_range: honour every Range whatever its If-Range (a cache that does so)
+        # stale_ranges: bytes of another version of the video that ranged GETs are answered
+        #   from, with their own Content-Range (a cache holding an old copy)
         # cap_206: a ranged answer carries at most this many bytes (a truthful Content-Range)
         # gzip_always: send the body gzip-encoded even when the client did not offer it
         # retry_after: Retry-After header sent with a `status` answer
@@ -93,14 +96,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _record(self, body=b""):
         svc = self.server.service
         with svc.lock:
-            svc.requests.append({
+            self.record = {
                 "method": self.command,
                 "path": self.path,
                 "headers": list(self.headers.items()),
                 "body": body,
                 "connection": id(self.connection),
                 "time": time.monotonic(),
-            })
+                "cut_by_client": False,  # the client went away before the whole body was sent
+            }
+            svc.requests.append(self.record)
             if svc.record_file:
                 with open(svc.record_file, "a", encoding="utf-8") as f:
                     f.write(json.dumps({"method": self.command, "path": self.path,
@@ -242,8 +247,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             headers.append(("Content-Type", m["content_type"]))
         rng = self.headers.get("Range")
         if_range = self.headers.get("If-Range")
-        if rng and if_range is not None and if_range not in (m.get("etag"), m.get("last_modified")):
+        if (rng and if_range is not None and if_range not in (m.get("etag"), m.get("last_modified"))
+                and not m.get("ignore_if_range")):
             rng = None
+        if rng and "stale_ranges" in m:
+            data = m["stale_ranges"]
         if "partial_from" in m:
             start = m["partial_from"]
             headers.append(("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data))))
@@ -277,6 +285,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
             except (BrokenPipeError, ConnectionResetError):
                 self.close_connection = True  # the client went away mid-body
+                self.record["cut_by_client"] = True
             return
         close = False
         if m.get("no_length"):
@@ -314,6 +323,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(m["trickle_seconds"])
             self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError):
+            self.record["cut_by_client"] = True
             return
         if limit < len(data):
             self.close_connection = True

@@ -1,10 +1,15 @@
-"""Never a wrong video: servers that behave like real ones (validators, capped ranges, bodies
-encoded unasked, videos replaced or shrunk between runs), links planted at a video's name, a
-reader that goes away, and videos without a caption. Each run ends with the right bytes on
-disk, or a correct prefix and an honest line, and the next run completes or skips."""
+"""Never a wrong video: servers that behave like real ones (validators, caches that ignore
+If-Range or hold an old copy, capped ranges, bodies encoded unasked or cut short without a
+length, a probe that says 0, videos replaced or shrunk between runs), links planted at a
+video's name, a reader that goes away, videos without a caption, and a video recorded only once
+its bytes are on the disk. Each run ends with the right bytes on disk, or a correct prefix and
+an honest line, and the next run completes or skips."""
 import os
+import random
+import shutil
 import subprocess
 import time
+import unittest
 
 from fake_service import FakeService, video_bytes
 import wine
@@ -65,6 +70,34 @@ class ValidatedResumes(IntegrityTest):
                 self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_%s" % name, run.messages())
                 self.assertIn("[OK] 下载完成：" + SAVED + "视频_%s" % name, run.messages())
 
+    @wine.not_under_wine("the kept validator lives in an NTFS alternate data stream of the video, which Wine "
+                         "stores as a file of its own beside the video")
+    def test_a_cache_that_ignores_if_range_never_mixes_two_videos(self):
+        # Both versions have the same size: only the validator tells them apart.
+        old, new = video_bytes(3 * MiB, seed=21), video_bytes(3 * MiB, seed=22)
+        url = self.svc.add_video("c.mp4", old, truncate_after=MiB, etag='"v1"')
+        self.serve(item(url))
+        self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), old[:MiB])
+        self.svc.add_video("c.mp4", new, etag='"v2"', ignore_if_range=True)
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), new)
+        sent = self.gets()[-2:]
+        self.assertEqual([(g.get("Range"), g.get("If-Range")) for g in sent], [("bytes=%d-" % MiB, '"v1"'), (None, None)])
+        self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_v1.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_v1.mp4", run.messages())
+
+    def test_a_partial_answer_of_another_size_than_probed_is_never_appended(self):
+        # A cache holds an older copy of another size and answers ranges from it.
+        new, stale = video_bytes(3 * MiB, seed=23), video_bytes(2 * MiB, seed=24)
+        url = self.svc.add_video("s.mp4", new, stale_ranges=stale)
+        self.serve(item(url))
+        self.place("视频_v1.mp4", new[:500000])
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), new)
+        self.assertEqual([g.get("Range") for g in self.gets()], ["bytes=500000-", None])
+        self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_v1.mp4", run.messages())
+
     def test_the_same_video_resumes_with_its_validator(self):
         data = video_bytes(3 * MiB, seed=3)
         url = self.svc.add_video("same.mp4", data, truncate_after=MiB + 5, etag='"same"')
@@ -87,6 +120,40 @@ class ValidatedResumes(IntegrityTest):
         last = self.gets()[-1]
         self.assertEqual(last.get("Range"), "bytes=%d-" % MiB)
         self.assertNotIn("If-Range", last)
+
+
+class ProbesAndLengths(IntegrityTest):
+    def test_a_probe_that_says_0_lets_the_ranged_request_decide(self):
+        data = video_bytes(2 * MiB, seed=20)
+        url = self.svc.add_video("zero.mp4", data, head_length=0)
+        self.serve(item(url))
+        self.place("视频_v1.mp4", data[:500000])
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+        self.assertEqual([g.get("Range") for g in self.gets()], ["bytes=500000-"])
+        self.assertIn("[DOWN] 发现已下载部分文件，开始断点续传：视频_v1.mp4", run.messages())
+        self.assertIn("[OK] 下载完成：" + SAVED + "视频_v1.mp4", run.messages())
+        # The complete file is still known for one: its ranged request is answered with 416.
+        run = self.crawl()
+        self.assertIn("[OK] 已完整下载，跳过：视频_v1.mp4", run.messages())
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+
+    def test_a_body_cut_short_without_a_length_is_not_complete(self):
+        # The probe announced 2 MiB; the whole-file answer to the resume has no length and ends
+        # after 1 MiB.
+        data = video_bytes(2 * MiB, seed=25)
+        url = self.svc.add_video("cut.mp4", data, ignore_range=True, no_length=True, truncate_after=MiB)
+        self.serve(item(url))
+        self.place("视频_v1.mp4", data[:500000])
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data[:MiB])
+        self.assertIn("[WARN] 续传未完成，下次可继续下载：" + SAVED + "视频_v1.mp4", run.messages())
+        self.assertNotIn("[OK] 下载完成：" + SAVED + "视频_v1.mp4", run.messages())
+        self.assertIn("[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k", run.messages())
+        self.svc.videos["cut.mp4"].modes = {}
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+        self.assertIn("[DONE] 爬取完成！累计完整下载视频 1 个，保存路径：videos/3x9k", run.messages())
 
 
 class CappedRanges(IntegrityTest):
@@ -121,6 +188,61 @@ class EncodedBodies(IntegrityTest):
         self.assertEqual([g.get("Range") for g in self.gets()], [None, "bytes=300000-", None])
         for g in self.gets():
             self.assertNotIn("Accept-Encoding", g)
+
+
+    def test_an_encoded_partial_answer_is_ended_at_once(self):
+        # Bytes that gzip cannot shrink, sent slowly: the rest of the encoded answer is not
+        # waited for before the whole video is asked for.
+        data = random.Random(26).randbytes(3 * MiB)
+        url = self.svc.add_video("gz2.mp4", data, script=[{"gzip_always": True, "trickle_seconds": 0.05}])
+        self.serve(item(url))
+        self.place("视频_v1.mp4", data[:500000])
+        run = self.crawl()
+        self.assertEqual(self.read("视频_v1.mp4"), data)
+        ranged, whole = self.svc.requests_for("GET", "/v/")
+        self.assertEqual((dict(ranged["headers"]).get("Range"), dict(whole["headers"]).get("Range")),
+                         ("bytes=500000-", None))
+        # The fake notices the client gone at its next write.
+        deadline = time.monotonic() + 10
+        while not ranged["cut_by_client"] and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(ranged["cut_by_client"], "the encoded answer was received to its end")
+        self.assertFalse(whole["cut_by_client"])
+        self.assertIn("[WARN] 服务器未按断点续传响应，重新下载完整文件：视频_v1.mp4", run.messages())
+
+
+@unittest.skipUnless(shutil.which("strace") and not wine.LOADER, "watches the program's system calls with strace")
+class FlushedBeforeRecorded(IntegrityTest):
+    def command(self, *args):
+        return ["strace", "-f", "-qq", "-y", "-e", "trace=write,pwrite64,fsync,fdatasync", "-o", self.trace] + \
+            super().command(*args)
+
+    def traced_run(self, *options):
+        """The run's system calls on files (each without its process id), and the indexes of
+        those on the video file."""
+        self.trace = os.path.join(self.root, "trace.txt")
+        data = video_bytes(300000, seed=27)
+        self.serve(item(self.svc.add_video("f.mp4", data), caption="video"))
+        run = self.crawl("3x9k", *options)
+        self.assertEqual(self.read("video_v1.mp4"), data)
+        with open(self.trace, encoding="utf-8", errors="replace") as f:
+            calls = [line.split(None, 1)[1] for line in f if len(line.split(None, 1)) == 2]
+        return run, calls, [i for i, c in enumerate(calls) if "video_v1.mp4>" in c.split(",")[0]]
+
+    def test_a_video_reaches_the_disk_before_it_is_recorded(self):
+        run, calls, video = self.traced_run("--sync")
+        last_write = max(i for i in video if calls[i].startswith("write("))
+        flushed = [i for i in video if calls[i].startswith(("fsync(", "fdatasync("))]
+        archive = [i for i, c in enumerate(calls) if ".kuaishou-dl.sqlite3" in c.split(",")[0] and i > last_write]
+        self.assertTrue(flushed, "the video file was never flushed to the disk")
+        self.assertTrue(archive, run.messages())
+        self.assertLess(last_write, flushed[0])
+        self.assertLess(flushed[0], archive[0])
+
+    def test_a_run_that_records_nothing_does_not_wait_for_the_disk(self):
+        _, calls, video = self.traced_run()
+        self.assertTrue(any(calls[i].startswith("write(") for i in video))
+        self.assertFalse([calls[i] for i in video if calls[i].startswith(("fsync(", "fdatasync("))])
 
 
 @wine.not_under_wine("makes its links with POSIX symbolic links, which Wine shows to a Windows program as plain "

@@ -1,14 +1,14 @@
-"""Two runs of the same profile at once: at most one of them writes a given video, the other
-passes it over with one line, every file ends equal to its source, and the save folder holds
-nothing but the videos. A run killed while it holds a video frees it for the next."""
+"""Two, three or four runs of the same profile at once: at most one of them writes a given
+video, whatever environment each was started in; the others pass it over with one line, every
+file ends equal to its source, and nothing but the videos is made anywhere. A run killed while
+it holds a video frees it for the next."""
 import os
 import signal
 import subprocess
 import time
 
 from fake_service import FakeService, video_bytes
-import wine
-from harness import STAMP, ProgramTest, config_text
+from harness import SAVED, STAMP, ProgramTest, config_text
 
 MiB = 1024 * 1024
 BUSY = "[WARN] 该视频正在由另一个任务下载，跳过："
@@ -28,7 +28,8 @@ class OneWriter(ProgramTest):
         os.makedirs(self.locks, mode=0o700)
 
     def env(self, **extra):
-        return super().env(XDG_RUNTIME_DIR=self.locks, **extra)
+        # A home of the test's own, so that a cache folder made there would be seen.
+        return super().env(XDG_RUNTIME_DIR=self.locks, HOME=os.path.join(self.root, "home"), **extra)
 
     def serve(self, videos, **modes):
         self.svc.feed = [{"result": 1, "pcursor": "", "feeds": [
@@ -37,16 +38,16 @@ class OneWriter(ProgramTest):
     def path(self, name):
         return os.path.join(self.save_dir(), "视频_%s.mp4" % name)
 
-    def start(self):
-        return subprocess.Popen(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=self.env(),
+    def start(self, env=None):
+        return subprocess.Popen(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=env or self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     @staticmethod
     def messages(out):
         return [STAMP.sub("", line) for line in out.decode("utf-8", "replace").replace("\r", "\n").split("\n")]
 
-    def two_runs_at_once(self, videos):
-        runs = [self.start(), self.start()]
+    def two_runs_at_once(self, videos, envs=(None, None)):
+        runs = [self.start(env) for env in envs]
         outs = [p.communicate(timeout=120) for p in runs]
         for p, (_, err) in zip(runs, outs):
             self.assertEqual(p.returncode, 0, err[-2000:])
@@ -70,13 +71,46 @@ class OneWriter(ProgramTest):
         busy = [l for run in lines for l in run if l.startswith(BUSY)]
         self.assertIn(BUSY + "视频_contested.mp4", busy)
         self.assert_all_complete(videos)
-        # Nothing was appended twice: every byte after the first MiB was asked for once.
-        ranges = [dict(r["headers"]).get("Range") for r in self.svc.requests_for("GET", "/v/contested")]
+        self.assert_appended_once("contested")
+        # The lock is the video file itself: no lock folder or file is made anywhere.
+        self.assertEqual(os.listdir(self.locks), [])
+        self.assertFalse(os.path.exists(os.path.join(self.root, "home", ".cache")))
+
+    def assert_appended_once(self, name):
+        """Nothing was appended twice: every byte after the first MiB was asked for once."""
+        ranges = [dict(r["headers"]).get("Range") for r in self.svc.requests_for("GET", "/v/" + name)]
         self.assertEqual(ranges.count("bytes=%d-" % MiB), 1, ranges)
-        # Under Wine the lock files live in %LOCALAPPDATA%, inside the prefix that the runs of
-        # other tests share.
-        if not wine.LOADER:
-            self.assertEqual(os.listdir(self.locks + "/kuaishou-dl"), [])
+
+    def test_runs_with_and_without_a_runtime_folder_share_one_claim(self):
+        # A scheduled run (no XDG_RUNTIME_DIR) beside a desktop one, over one partial file.
+        videos = {"contested": video_bytes(3000000, seed=5)}
+        self.serve(videos, trickle_seconds=0.05)
+        os.makedirs(self.save_dir())
+        with open(self.path("contested"), "wb") as f:
+            f.write(videos["contested"][:MiB])
+        scheduled = self.env()
+        scheduled.pop("XDG_RUNTIME_DIR")
+        lines = self.two_runs_at_once(videos, envs=(self.env(), scheduled))
+        self.assertEqual(sum(run.count(BUSY + "视频_contested.mp4") for run in lines), 1, lines)
+        self.assertEqual(sum(run.count("[OK] 下载完成：" + SAVED + "视频_contested.mp4") for run in lines), 1, lines)
+        self.assert_appended_once("contested")
+        self.assert_all_complete(videos)
+
+    def test_three_and_four_runs_over_one_partial_file(self):
+        for runs in (3, 4):
+            with self.subTest(runs=runs):
+                name = "contested%d" % runs
+                videos = {name: video_bytes(3 * MiB, seed=runs)}
+                self.serve(videos, trickle_seconds=0.1)
+                os.makedirs(self.save_dir(), exist_ok=True)
+                with open(self.path(name), "wb") as f:
+                    f.write(videos[name][:MiB])
+                started = [self.start() for _ in range(runs)]
+                for p in started:
+                    _, err = p.communicate(timeout=180)
+                    self.assertEqual(p.returncode, 0, err[-2000:])
+                self.assert_appended_once(name)
+                self.assertEqual(self.read(name), videos[name])
 
     def test_two_runs_starting_one_fresh_file(self):
         videos = {"fresh": video_bytes(2 * MiB, seed=3)}
