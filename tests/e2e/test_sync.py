@@ -412,6 +412,8 @@ class SyncTest(ProgramTest):
         self.assertEqual(self.sync().messages()[2], HELD_BACK)
         self.assert_folder_holds(vids)
 
+    @wine.not_under_wine("makes its link with a POSIX symbolic link, which Wine shows to a Windows program as a "
+                         "plain file")
     def test_a_link_at_a_recorded_name_is_never_taken_for_the_video(self):
         vids = self.profile.upload(4)
         self.sync()
