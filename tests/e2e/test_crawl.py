@@ -236,6 +236,7 @@ class CrawlTest(ProgramTest):
                 self.svc.feed, self.svc.feed_index = feed, 0
                 with self.svc.lock:
                     self.svc.requests.clear()
+                shutil.rmtree(self.save_dir(), ignore_errors=True)
                 run = self.crawl()
                 self.assertEqual([json.loads(b)["pcursor"] for b in self.feed_bodies()], asked)
                 self.assertEqual(run.messages()[-3:], ["[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：" + repeated, "",
