@@ -157,6 +157,27 @@ TEST_F(ArchiveTest, LeavesWhatItCannotUseAsItIs) {
     EXPECT_TRUE(std::holds_alternative<ArchiveError>(Archive::open(file)));
 }
 
+// Which ids a file name belongs to: by the whole name, or for an untitled video (whose name
+// carries the time of its first run) by its beginning and its end.
+TEST_F(ArchiveTest, TellsWhoseFileANameIs) {
+    Archive archive = must(Archive::open(file));
+    const std::int64_t run_id = must(archive.begin_run()).run_id;
+    const std::pair<const char*, const char*> saved[] = {
+        {"x:1", "同名_x1.mp4"}, {"7", "无标题_1700000000_x1.mp4"}, {"8", "无标题__x1.mp4"}, {"9", "别的_x1.mp4"}};
+    for (const auto& [id, name] : saved) {
+        SavedVideo v = video(id);
+        v.file_name = name;
+        ok(archive.record(v, run_id));
+    }
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(must(archive.ids_named("同名_x1.mp4")), Ids{"x:1"});
+    EXPECT_EQ(must(archive.ids_named("同名_x2.mp4")), Ids{});
+    EXPECT_EQ(must(archive.ids_named("无标题_1800000000_x1.mp4", "无标题_", "_x1.mp4")), Ids{"7"});
+    EXPECT_EQ(must(archive.ids_named("无标题_1800000000_x2.mp4", "无标题_", "_x2.mp4")), Ids{});
+    // Without a prefix and a suffix, only the whole name counts.
+    EXPECT_EQ(must(archive.ids_named("无标题_1800000000_x1.mp4")), Ids{});
+}
+
 TEST_F(ArchiveTest, AnEmptyFileBecomesAnArchive) {
     dir.write(ARCHIVE_FILE_NAME, "");
     Archive archive = must(Archive::open(file));
