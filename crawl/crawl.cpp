@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 
 #include "config/config.h"
 #include "cookies/cookie_source.h"
 #include "crawl/element_steps.h"
+#include "crawl/file_names.h"
 #include "crawl/page_workers.h"
 #include "crawl/session.h"
 #include "feed/feed_json.h"
@@ -20,6 +22,11 @@ namespace {
 
 // A pause longer than this is capped, so the conversion to the clock's ticks stays in range.
 constexpr double MAX_INTERVAL_SECONDS = 1e9;
+
+// A feed page, connecting included, gets this many times `timeout` in all: a server that
+// sends a byte now and then never lets the wait for more data run out, and would otherwise
+// hold the crawl for as long as it likes.
+constexpr double FEED_PAGE_DEADLINE_TIMEOUTS = 4;
 
 struct PageFailure {
     std::string text;
@@ -47,6 +54,7 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
     if (session.cookies)
         request.headers = with_cookies(std::move(request.headers), *session.cookies, request.url, std::time(nullptr));
     request.timeout_seconds = value_or_fail(settings->timeout);
+    request.deadline_seconds = FEED_PAGE_DEADLINE_TIMEOUTS * request.timeout_seconds;
     request.body = feed_request_body(session.options.user_id, pcursor);
     request.follow_redirects = true;
     request.decode_content = true;
@@ -98,10 +106,16 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
     const long long max_pages = session.options.max_pages;
     Json pcursor = "";
     long long total_video = 0;
+    // Every cursor this crawl has asked with, as JSON text (a number and its text are two
+    // cursors). A feed that hands one back would be walked for ever.
+    std::set<std::string> asked;
+    FileNames names;
+    const auto cursor_key = [](const Json& cursor) { return cursor.dump(-1, ' ', false, Json::error_handler_t::replace); };
 
     for (long long page_num = 1;; ++page_num) {
         try {
             log_info("\n===== 第 " + std::to_string(page_num) + " 页请求 ===== pcursor=" + cursor_text(pcursor), view);
+            asked.insert(cursor_key(pcursor));
             const Json response = request_page(session, client, pcursor, page_num);
 
             if (!result_is_one(response)) {
@@ -110,20 +124,24 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             }
             if (member_is_blank(response, "feeds")) {
                 log_info("[INFO] 已无更多视频，爬取结束", view);
-                if (session.sync) session.sync->reached_end();
+                // An empty page that still names a next page (a throttled or broken answer in
+                // the middle of the feed) has not shown that the feed ends there.
+                const auto next = response.find("pcursor");
+                if (session.sync && (next == response.end() || is_blank(*next))) session.sync->reached_end();
                 break;
             }
             const Json& feeds = response["feeds"];
             if (!feeds.is_array()) throw PageFailure{"feeds 不是数组"};
             if (session.sync) session.sync->start_page();
             if (clients.size() > 1) {
-                const PageWork work = handle_page_at_once(session, clients, feeds, page_num);
+                const PageWork work = handle_page_at_once(session, clients, names, feeds, page_num);
                 total_video += work.counted;
                 if (work.stopped) throw CrawlStopped{};
             }
             for (std::size_t position = 0; clients.size() == 1 && position < feeds.size(); ++position) {
                 if (session.stop_requested()) throw CrawlStopped{};
-                switch (handle_element(session, client, plan_element(feeds[position], page_num, position))) {
+                const Planned planned = plan_element(session, names, feeds[position], page_num, position);
+                switch (handle_element(session, client, planned)) {
                     case ItemOutcome::Counted: ++total_video; break;
                     case ItemOutcome::NotCounted: break;
                     case ItemOutcome::Stopped: throw CrawlStopped{};
@@ -144,6 +162,10 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             }
             if (max_pages > 0 && page_num >= max_pages) {
                 log_info("[INFO] 已达到最大页数 " + std::to_string(max_pages) + "，爬取结束", view);
+                break;
+            }
+            if (asked.contains(cursor_key(pcursor))) {
+                log_info("[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：" + cursor_text(pcursor), view);
                 break;
             }
             const double interval = std::min(value_or_fail(session.settings()->interval), MAX_INTERVAL_SECONDS);
@@ -179,7 +201,7 @@ void crawl_kuaishou_videos(const CrawlOptions& options) {
     if (!prepare_save_dir(session)) return;
     if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
     if (sync_requested(options.sync, *session.own_config, session.view()))
-        session.sync = SyncRun::start(session.save_path, session.view());
+        session.sync = SyncRun::start(session.save_path, session.view(), options.stop);
 
     // One client per worker; with one video at a time, the crawl's own thread is the worker.
     std::vector<std::unique_ptr<http::Client>> clients;

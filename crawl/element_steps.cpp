@@ -6,9 +6,16 @@
 #include "runlog/runlog.h"
 #include "sync/sync_run.h"
 
-Planned plan_element(const Json& item, long long page_num, std::size_t position) {
+Planned plan_element(const CrawlSession& session, FileNames& names, const Json& item, long long page_num,
+                     std::size_t position) {
     try {
-        return plan_feed_item(item, page_num, position);
+        ItemPlan plan = plan_feed_item(item, page_num, position);
+        if (plan.action != ItemPlan::Action::Fetch) return plan;
+        FileNames::TakenElsewhere in_archive;
+        if (session.sync)
+            in_archive = [&](const ItemPlan& p) { return session.sync->name_taken(p, video_id_of(item)); };
+        if (auto refused = names.claim(plan, file_owner(plan, page_num, position), in_archive)) return *refused;
+        return plan;
     } catch (const ItemFailure& f) {
         return f.text;
     } catch (const std::exception& e) {
@@ -23,6 +30,7 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
         return ItemOutcome::NotCounted;
     }
     const ItemPlan& plan = std::get<ItemPlan>(planned);
+    if (plan.renamed) log_info("[INFO] 文件名与另一个视频重复，改存为：" + plan.file_name, session.view());
     try {
         return session.sync ? session.sync->handle_planned(session.transfers, client, plan, session.save_path)
                             : handle_planned_item(session.transfers, client, plan, session.save_path).outcome;

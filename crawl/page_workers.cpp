@@ -1,5 +1,6 @@
 #include "crawl/page_workers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <map>
@@ -12,30 +13,40 @@
 
 namespace {
 
-// The file an element will use, as far as planning can tell: an untitled video's name
-// carries the time of planning, and the file it ends in is found by its id.
-std::string file_key(const ItemPlan& plan) {
-    if (plan.untitled && plan.file_name.starts_with(plan.video_title))
-        return "untitled:" + plan.file_name.substr(plan.video_title.size());
-    return plan.file_name;
-}
-
-// The elements in runs that one worker takes whole: one run per file, in page order.
-std::vector<std::vector<Planned>> runs_of(const Json& feeds, long long page_num) {
-    std::vector<std::vector<Planned>> runs;
-    std::map<std::string, std::size_t> run_of_file;
+// The elements in runs that one worker takes whole, in page order: elements that use the same
+// file, or that are the same video (listed twice, under two captions), go to one run, so that
+// the later one finds what the earlier one left, in the file or in the archive, as a single
+// worker would. Plans are made here, in page order, so names are given as one worker gives them.
+std::vector<std::vector<Planned>> runs_of(const CrawlSession& session, FileNames& names, const Json& feeds,
+                                          long long page_num) {
+    std::vector<Planned> planned;
+    std::vector<std::size_t> joined;  // each element's link towards the first of its run
+    std::map<std::string, std::size_t> first_with;  // a file or a video -> the first element with it
+    const auto root = [&](std::size_t k) {
+        while (joined[k] != k) k = joined[k] = joined[joined[k]];
+        return k;
+    };
     for (std::size_t position = 0; position < feeds.size(); ++position) {
-        Planned planned = plan_element(feeds[position], page_num, position);
-        const auto* plan = std::get_if<ItemPlan>(&planned);
-        if (plan && plan->action == ItemPlan::Action::Fetch) {
-            const auto [found, added] = run_of_file.try_emplace(file_key(*plan), runs.size());
-            if (!added) {
-                runs[found->second].push_back(std::move(planned));
-                continue;
-            }
+        planned.push_back(plan_element(session, names, feeds[position], page_num, position));
+        joined.push_back(position);
+        const auto* plan = std::get_if<ItemPlan>(&planned.back());
+        if (!plan || plan->action != ItemPlan::Action::Fetch) continue;
+        std::vector<std::string> keys{"file:" + file_key(*plan)};
+        if (const auto id = video_id_of(*plan->element)) keys.push_back("id:" + *id);
+        for (const std::string& key : keys) {
+            const auto [found, added] = first_with.try_emplace(key, position);
+            if (added) continue;
+            // Of two runs that meet, the one that began first keeps them both.
+            const std::size_t a = root(found->second), b = root(position);
+            joined[std::max(a, b)] = std::min(a, b);
         }
-        runs.push_back({});
-        runs.back().push_back(std::move(planned));
+    }
+    std::vector<std::vector<Planned>> runs;
+    std::map<std::size_t, std::size_t> run_of_root;
+    for (std::size_t position = 0; position < planned.size(); ++position) {
+        const auto [found, added] = run_of_root.try_emplace(root(position), runs.size());
+        if (added) runs.emplace_back();
+        runs[found->second].push_back(std::move(planned[position]));
     }
     return runs;
 }
@@ -43,8 +54,8 @@ std::vector<std::vector<Planned>> runs_of(const Json& feeds, long long page_num)
 }  // namespace
 
 PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::unique_ptr<http::Client>>& clients,
-                             const Json& feeds, long long page_num) {
-    const auto runs = runs_of(feeds, page_num);
+                             FileNames& names, const Json& feeds, long long page_num) {
+    const auto runs = runs_of(session, names, feeds, page_num);
     std::atomic<std::size_t> next_run{0};
     std::atomic<long long> counted{0};
     std::atomic<bool> stopped{false};

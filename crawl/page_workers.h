@@ -7,6 +7,7 @@
 #include "http/http.h"
 
 struct CrawlSession;
+class FileNames;
 
 // What the workers made of one page's elements.
 struct PageWork {
@@ -17,8 +18,9 @@ struct PageWork {
 // Handles the elements of one page several at a time: one worker thread per client in
 // `clients` (each keeps its client, and so its connections, from page to page), each taking
 // the next element and handling it from start to finish, so that the lines of one element
-// keep their order. Elements that map to the same file go to one worker, in the page's
-// order, so that the later one finds the earlier one's file as a single worker would.
+// keep their order. Elements that map to the same file, or name the same video, go to one
+// worker, in the page's order, so that the later one finds the earlier one's file (and its
+// record) as a single worker would; `names` gives the files their names in page order.
 // Returns when every worker is done; item failures are logged as the crawl logs them.
 PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::unique_ptr<http::Client>>& clients,
-                             const Json& feeds, long long page_num);
+                             FileNames& names, const Json& feeds, long long page_num);

@@ -11,12 +11,22 @@ bool is_token_char(char c) {
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
+// What a value is, for a line that must not show the value itself (a header may hold a
+// cookie or a token).
+const char* kind_of(const Config& value) {
+    if (value.is_boolean()) return "布尔值";
+    if (value.is_number()) return "数字";
+    if (value.is_array()) return "列表";
+    if (value.is_object()) return "映射";
+    return "非文本的值";
+}
+
 // A header goes out as Latin-1 bytes; text that would split the request or that Latin-1
 // cannot carry is refused.
 std::variant<http::Header, http::Failure> wire_header(const std::string& name, const Config& value) {
     if (name.empty() || !std::all_of(name.begin(), name.end(), is_token_char))
         return http::Failure{"请求头名称无效：" + name};
-    if (!value.is_string()) return http::Failure{"请求头 " + name + " 的值必须是文本，实际是：" + value.dump()};
+    if (!value.is_string()) return http::Failure{"请求头 " + name + " 的值必须是文本，实际是" + kind_of(value)};
     const std::u32string text = utf8_to_u32(value.get<std::string>());
     if (!text.empty() && is_white_space(text.front()))
         return http::Failure{"请求头 " + name + " 的值不能以空白字符开头"};

@@ -1,5 +1,8 @@
 #include "feed/file_name.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "feed/title.h"
 #include "util/text.h"
 
@@ -29,4 +32,16 @@ std::optional<std::string> video_file_name(const std::string& title, const std::
     }
     if (head.empty() || bytes > MAX_NAME_BYTES || units > MAX_NAME_UTF16) return std::nullopt;
     return u32_to_utf8(head) + tail_utf8;
+}
+
+std::string id_mark(std::string_view raw_id) {
+    // FNV-1a: small, fixed, and not about secrecy.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : raw_id) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(hash));
+    return text;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "feed/feed_json.h"
@@ -16,3 +17,7 @@ std::string id_text(const Json& id);
 // units); names within that are exactly title + "_" + id + ".mp4". nullopt when even the
 // id alone is too long.
 std::optional<std::string> video_file_name(const std::string& title, const std::string& id);
+
+// A short mark of a video id, the same in every run and on every system: eight hexadecimal
+// digits. Gives a video whose usual name is another video's a name of its own.
+std::string id_mark(std::string_view raw_id);

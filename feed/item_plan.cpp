@@ -17,6 +17,9 @@ const Json& photo_of(const Json& item) {
     return photo == item.end() || !photo->is_object() ? empty_object : *photo;
 }
 
+// Null and empty text name no video: two such elements must not share a name or a record.
+bool is_no_id(const Json& id) { return id.is_null() || (id.is_string() && id.get_ref<const std::string&>().empty()); }
+
 }  // namespace
 
 ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position) {
@@ -35,7 +38,7 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
     if (plan.untitled) plan.video_title = untitled_title();
 
     const auto id_it = photo.find("id");
-    const std::string video_id = id_it == photo.end()
+    const std::string video_id = id_it == photo.end() || is_no_id(*id_it)
                                      ? "video_" + std::to_string(page_num) + "_" + std::to_string(position)
                                      : id_text(*id_it);
 
@@ -59,6 +62,7 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
     auto file_name = video_file_name(plan.video_title, video_id);
     if (!file_name) throw ItemFailure{"视频ID过长，无法组成有效的文件名"};
     plan.file_name = std::move(*file_name);
+    plan.file_id = video_id;
     plan.action = ItemPlan::Action::Fetch;
     return plan;
 }
@@ -66,7 +70,7 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
 std::optional<std::string> video_id_of(const Json& item) {
     const Json& photo = photo_of(item);
     const auto id = photo.find("id");
-    if (id == photo.end()) return std::nullopt;
+    if (id == photo.end() || is_no_id(*id)) return std::nullopt;
     return id->is_string() ? id->get<std::string>() : id->dump();
 }
 

@@ -23,7 +23,9 @@ struct ItemPlan {
     std::string video_title;
     std::string video_url;  // Fetch only
     std::string file_name;  // Fetch only: one path component, "{title}_{id}.mp4"
+    std::string file_id;    // Fetch only: the {id} of the name (the id's text, or where it stood)
     bool untitled = false;  // the caption left nothing: the title is "无标题_" + the time
+    bool renamed = false;   // the usual name is another video's: {id} ends in a hash of the id
     const Json* element = nullptr;  // the element of `feeds` it was made from, alive with its page
 };
 
@@ -32,7 +34,8 @@ struct ItemPlan {
 ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position);
 
 // What identifies a video from one run to the next: its id, text as it is and anything else
-// as its JSON text. An element without an id has none: its file name only says where it stood.
+// as its JSON text. An element without an id (absent, null or empty text) has none: its file
+// name only says where it stood.
 std::optional<std::string> video_id_of(const Json& item);
 
 // The caption as the feed gives it, empty when it has none.

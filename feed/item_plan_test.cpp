@@ -56,6 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 0, Action::Fetch, "c", "c_7.mp4", "https://v/h265"},
         PlanCase{"no_id_uses_page_and_position", R"({"photo": {"caption": "c", "photoUrls": [{"url": "u"}]}})",
                  2, 2, Action::Fetch, "c", "c_video_2_2.mp4", "u"},
+        // Null and empty ids name no video: their files are named by their place, as
+        // without an id, so that two of them never share one.
+        PlanCase{"null_id_is_no_id", R"({"photo": {"caption": "c", "id": null, "photoUrls": [{"url": "u"}]}})",
+                 3, 1, Action::Fetch, "c", "c_video_3_1.mp4", "u"},
+        PlanCase{"empty_id_is_no_id", R"({"photo": {"caption": "c", "id": "", "photoUrls": [{"url": "u"}]}})",
+                 3, 4, Action::Fetch, "c", "c_video_3_4.mp4", "u"},
         PlanCase{"id_cannot_climb_out", R"({"photo": {"caption": "c", "id": "../../etc/passwd", "photoUrls": [{"url": "u"}]}})",
                  1, 0, Action::Fetch, "c", "c_....etcpasswd.mp4", "u"},
         PlanCase{"id_loses_separators_and_controls", R"({"photo": {"caption": "c", "id": "a\\b\u0000c\u0001d:e|f\u007f*?\"<>", "photoUrls": [{"url": "u"}]}})",
@@ -76,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 0, Action::NoUrl, "c", "", ""},
         PlanCase{"missing_url", R"({"photo": {"caption": "c", "id": "1", "photoUrls": [{"cdn": "x"}]}})",
                  1, 0, Action::NoUrl, "c", "", ""}));
+
+TEST(VideoIdOf, NullAndEmptyIdsAreNoIds) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {R"({"photo": {"id": "3xabc"}})", "3xabc"},
+        {R"({"photo": {"id": 7}})", "7"},
+        {R"({"photo": {"id": "0"}})", "0"},
+        {R"({"photo": {"id": " "}})", " "},
+        {R"({"photo": {}})", std::nullopt},
+        {R"({"photo": {"id": null}})", std::nullopt},
+        {R"({"photo": {"id": ""}})", std::nullopt},
+        {R"({"other": 1})", std::nullopt},
+    };
+    for (const auto& [item, id] : cases) EXPECT_EQ(video_id_of(Json::parse(item)), id) << item;
+}
 
 TEST(PlanFeedItemFailures, MalformedElementsFailTheItem) {
     const std::pair<std::string, std::string> cases[] = {

@@ -27,6 +27,8 @@ using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 // A wait for the server longer than this is no wait at all; the cap keeps the value in the
 // range of libcurl's millisecond `long` (32 bits on Windows).
 constexpr double MAX_TIMEOUT_SECONDS = 2'000'000;
+// The same for a whole transfer, which keeps the deadline within the clock's range.
+constexpr double MAX_DEADLINE_SECONDS = 1e9;
 
 // Everything one transfer needs in its callbacks (libcurl's `userdata`).
 struct Transfer {
@@ -39,6 +41,8 @@ struct Transfer {
     double timeout = 0;
     const std::stop_token* stop = nullptr;
     Clock::time_point last_activity = Clock::now();
+    std::optional<Clock::time_point> deadline;
+    double deadline_seconds = 0;
     bool connected = false;
     curl_off_t last_down = 0, last_up = 0;
 
@@ -98,6 +102,12 @@ int on_progress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_o
     auto& t = *static_cast<Transfer*>(userdata);
     if (t.stop->stop_requested()) return 1;
     const auto now = Clock::now();
+    if (t.deadline && now >= *t.deadline) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", t.deadline_seconds);
+        t.stopped = std::string("响应未能在 ") + buf + " 秒内接收完整";
+        return 1;
+    }
     if (!t.connected) {
         curl_off_t pretransfer = 0;
         if (curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0) {
@@ -179,6 +189,11 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     t.on_body = &on_body;
     t.timeout = std::min(request.timeout_seconds, MAX_TIMEOUT_SECONDS);
     t.stop = &request.stop;
+    if (request.deadline_seconds > 0 && std::isfinite(request.deadline_seconds)) {
+        t.deadline_seconds = std::min(request.deadline_seconds, MAX_DEADLINE_SECONDS);
+        t.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(t.deadline_seconds));
+    }
     if (request.stop.stop_requested()) return Failure{"已停止", FailureKind::Stopped};
     char errbuf[CURL_ERROR_SIZE] = {0};
 
@@ -254,7 +269,8 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     if (request.stop.stop_requested() && code != CURLE_OK) return Failure{"已停止", FailureKind::Stopped};
     std::optional<Failure> failure;
     if (t.stopped) {
-        // The stall check's verdict is a time-out like libcurl's own; a handler's is final.
+        // The stall check's and the deadline's verdicts are time-outs like libcurl's own; a
+        // handler's is final.
         const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
         failure = Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
     } else if (code != CURLE_OK) {

@@ -13,7 +13,7 @@
 // The one place that talks HTTP. Every request stands alone (no cookie engine: a cookie a
 // server sets is never sent back), verifies TLS certificates, follows the usual proxy
 // variables, and is bounded by `timeout_seconds` for connecting and for each wait for more
-// data, never for a whole transfer.
+// data; a whole transfer only when the caller sets a deadline.
 namespace http {
 
 struct Header {
@@ -34,6 +34,9 @@ struct Request {
     // content encoding all the same is decoded before it reaches the handlers.
     bool decode_content = false;
     std::stop_token stop;         // a stop request ends the transfer within about a second
+    // Greater than 0: the whole transfer, connecting included, fails after this many seconds
+    // however steadily the bytes arrive (a failure that may pass, like a time-out).
+    double deadline_seconds = 0;
 };
 
 struct ResponseHead {

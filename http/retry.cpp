@@ -69,8 +69,9 @@ std::optional<double> retry_after_seconds(std::string_view value, std::chrono::s
         return std::nullopt;
     const time_t when = curl_getdate(text.c_str(), nullptr);
     if (when == -1) return std::nullopt;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::system_clock::from_time_t(when) - now).count();
+    // In seconds, never through the clock's own ticks: a date past 2262 (or before 1678)
+    // does not fit them.
+    const double seconds = static_cast<double>(when) - std::chrono::duration<double>(now.time_since_epoch()).count();
     return std::clamp(seconds, 0.0, MAX_RETRY_AFTER_SECONDS);
 }
 

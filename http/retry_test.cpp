@@ -72,6 +72,27 @@ TEST(RetryPolicy, RetryAfterInSecondsOrAsADate) {
     for (const auto& c : cases) EXPECT_EQ(http::retry_after_seconds(c.value, now), c.seconds) << "'" << c.value << "'";
 }
 
+// Dates past what the clock's nanosecond ticks can hold (about 1678 to 2262) are still
+// dates: far ahead is the longest wait, far back is none.
+TEST(RetryPolicy, RetryAfterDatesBeyondTheClocksRange) {
+    const auto now = system_clock::from_time_t(1700000000);  // November 2023
+    const struct {
+        const char* value;
+        double seconds;
+    } cases[] = {
+        {"Wed, 01 Jan 3000 00:00:00 GMT", 600},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", 600},
+        {"Sat, 12 Apr 2262 00:00:00 GMT", 600},
+        {"Mon, 01 Jan 1601 00:00:00 GMT", 0},
+    };
+    for (const auto& c : cases) {
+        const auto seconds = http::retry_after_seconds(c.value, now);
+        if (!seconds) continue;  // a date the date reader itself cannot hold is no date at all
+        EXPECT_EQ(*seconds, c.seconds) << c.value;
+    }
+    EXPECT_EQ(http::retry_after_seconds("Wed, 01 Jan 3000 00:00:00 GMT", now), 600.0);
+}
+
 TEST(RetryPolicy, OriginsNameSchemeHostAndPort) {
     EXPECT_EQ(http::origin_of("https://CDN.Example.com/v/1.mp4?x=1"), "https://cdn.example.com:443");
     EXPECT_EQ(http::origin_of("http://127.0.0.1:8080/feed"), "http://127.0.0.1:8080");

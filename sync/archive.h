@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,12 +77,22 @@ struct StatementFinalizer {
 using SqlitePtr = std::unique_ptr<sqlite3, SqliteCloser>;
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+// A connection's wait for a lock that another one holds: the stop signal that ends it, and
+// when the current wait began.
+struct BusyWait {
+    std::stop_token stop;
+    std::chrono::steady_clock::time_point since{};
+};
+
 class Archive {
 public:
     // Opens the archive at `file`, creating it when it does not exist. An archive that cannot
     // be opened or read (not a database, damaged, written by a newer version, in a folder
-    // that cannot be written) is an error, and the file is left as it is.
-    [[nodiscard]] static std::variant<Archive, ArchiveError> open(const std::filesystem::path& file);
+    // that cannot be written) is an error, and the file is left as it is. While another
+    // connection holds the archive, every call waits for it (about a minute at most) unless
+    // `stop` is requested: then the call fails at once.
+    [[nodiscard]] static std::variant<Archive, ArchiveError> open(const std::filesystem::path& file,
+                                                                  std::stop_token stop = {});
 
     // Records a new run as begun (it counts as not clean until end_run says otherwise) and
     // tells how the run that began before it ended.
@@ -91,16 +104,24 @@ public:
     [[nodiscard]] std::optional<ArchiveError> record(const SavedVideo& video, std::int64_t run_id);
     // Notes that `run_id` found the recorded file of `video_id` whole.
     [[nodiscard]] std::optional<ArchiveError> confirm(const std::string& video_id, std::int64_t run_id);
+    // The ids whose recorded file is named `file_name`, or, when `prefix` and `suffix` are
+    // given, has any longer name that begins with `prefix` and ends with `suffix`.
+    [[nodiscard]] std::variant<std::vector<std::string>, ArchiveError> ids_named(const std::string& file_name,
+                                                                                const std::string& prefix = "",
+                                                                                const std::string& suffix = "");
 
 private:
-    explicit Archive(SqlitePtr db) : db_(std::move(db)) {}
+    Archive(SqlitePtr db, std::unique_ptr<BusyWait> busy) : busy_(std::move(busy)), db_(std::move(db)) {}
     std::optional<ArchiveError> prepare_statements();
 
-    // Declared first so that it is closed after the statements are finalized.
+    // Outlives the connection whose busy handler it serves.
+    std::unique_ptr<BusyWait> busy_;
+    // Declared before the statements so that it is closed after they are finalized.
     SqlitePtr db_;
     StatementPtr find_;
     StatementPtr record_;
     StatementPtr confirm_;
+    StatementPtr ids_named_;
     StatementPtr last_run_;
     StatementPtr insert_run_;
     StatementPtr end_run_;

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +157,27 @@ TEST_F(ArchiveTest, LeavesWhatItCannotUseAsItIs) {
     EXPECT_TRUE(std::holds_alternative<ArchiveError>(Archive::open(file)));
 }
 
+// Which ids a file name belongs to: by the whole name, or for an untitled video (whose name
+// carries the time of its first run) by its beginning and its end.
+TEST_F(ArchiveTest, TellsWhoseFileANameIs) {
+    Archive archive = must(Archive::open(file));
+    const std::int64_t run_id = must(archive.begin_run()).run_id;
+    const std::pair<const char*, const char*> saved[] = {
+        {"x:1", "同名_x1.mp4"}, {"7", "无标题_1700000000_x1.mp4"}, {"8", "无标题__x1.mp4"}, {"9", "别的_x1.mp4"}};
+    for (const auto& [id, name] : saved) {
+        SavedVideo v = video(id);
+        v.file_name = name;
+        ok(archive.record(v, run_id));
+    }
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(must(archive.ids_named("同名_x1.mp4")), Ids{"x:1"});
+    EXPECT_EQ(must(archive.ids_named("同名_x2.mp4")), Ids{});
+    EXPECT_EQ(must(archive.ids_named("无标题_1800000000_x1.mp4", "无标题_", "_x1.mp4")), Ids{"7"});
+    EXPECT_EQ(must(archive.ids_named("无标题_1800000000_x2.mp4", "无标题_", "_x2.mp4")), Ids{});
+    // Without a prefix and a suffix, only the whole name counts.
+    EXPECT_EQ(must(archive.ids_named("无标题_1800000000_x1.mp4")), Ids{});
+}
+
 TEST_F(ArchiveTest, AnEmptyFileBecomesAnArchive) {
     dir.write(ARCHIVE_FILE_NAME, "");
     Archive archive = must(Archive::open(file));
@@ -199,6 +222,45 @@ TEST_F(ArchiveTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(query_text(file, "SELECT count(*) FROM videos"), std::to_string(WRITERS * VIDEOS + VIDEOS) + "\n");
     EXPECT_EQ(query_text(file, "SELECT count(*) FROM runs WHERE clean = 1"), std::to_string(WRITERS) + "\n");
     EXPECT_EQ(query_text(file, "PRAGMA integrity_check"), "ok\n");
+}
+
+// Another program in the middle of a write (suspended, say) keeps the archive busy for as long
+// as it likes; a stop request ends the wait within moments, not after the whole patience.
+TEST_F(ArchiveTest, AStopEndsTheWaitForABusyArchive) {
+    std::stop_source stop;
+    Archive archive = must(Archive::open(file, stop.get_token()));
+    const std::int64_t run_id = must(archive.begin_run()).run_id;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_to_utf8(file).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = archive.record(video("1"), run_id);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    ASSERT_TRUE(failure);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    // The other writer's transaction is untouched, and nothing of ours went in.
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(query_text(file, "SELECT count(*) FROM videos"), "0\n");
+
+    // Without a stop, a writer that finishes in time is waited for.
+    Archive patient = must(Archive::open(file));
+    ASSERT_EQ(sqlite3_open(path_to_utf8(file).c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::jthread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    ok(patient.record(video("2"), run_id));
+    finisher.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(must(patient.find("2")));
 }
 
 #ifndef _WIN32

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "feed/title.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 
@@ -18,7 +19,8 @@ bool recorded_file_whole(const std::filesystem::path& save_path, const VideoReco
     if (record.size == 0 || !is_plain_name(record.file_name)) return false;
     const std::filesystem::path file = save_path / path_from_utf8(record.file_name);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    // The file itself, never what a link at its name points to.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
     const std::uint64_t size = std::filesystem::file_size(file, ec);
     return !ec && size == record.size;
 }
@@ -29,9 +31,10 @@ void warn_unusable(const std::filesystem::path& file, const ArchiveError& error,
 
 }  // namespace
 
-std::unique_ptr<SyncRun> SyncRun::start(const std::filesystem::path& save_path, LogView* view) {
+std::unique_ptr<SyncRun> SyncRun::start(const std::filesystem::path& save_path, LogView* view,
+                                        const std::stop_token& stop) {
     const std::filesystem::path file = save_path / ARCHIVE_FILE_NAME;
-    auto opened = Archive::open(file);
+    auto opened = Archive::open(file, stop);
     if (auto* e = std::get_if<ArchiveError>(&opened)) {
         warn_unusable(file, *e, view);
         return nullptr;
@@ -44,11 +47,18 @@ std::unique_ptr<SyncRun> SyncRun::start(const std::filesystem::path& save_path, 
     }
     const RunStart run = std::get<RunStart>(begun);
     if (run.previous == PreviousRun::NotClean) log_info("[INFO] 上次同步未完整结束，本次检查全部页面", view);
-    return std::make_unique<SyncRun>(std::move(archive), file, run.run_id, run.previous == PreviousRun::Clean, view);
+    return std::make_unique<SyncRun>(std::move(archive), file, run.run_id, run.previous == PreviousRun::Clean, view,
+                                     stop);
 }
 
-SyncRun::SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view)
-    : archive_(std::move(archive)), file_(std::move(file)), run_id_(run_id), may_stop_early_(may_stop_early), view_(view) {}
+SyncRun::SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view,
+                 std::stop_token stop)
+    : archive_(std::move(archive)),
+      file_(std::move(file)),
+      run_id_(run_id),
+      may_stop_early_(may_stop_early),
+      view_(view),
+      stop_(std::move(stop)) {}
 
 ItemOutcome SyncRun::handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
                                     const std::filesystem::path& save_dir) {
@@ -98,6 +108,12 @@ SyncRun::Lookup SyncRun::look_up(const std::filesystem::path& save_path, const s
                 // early stop, whichever run wrote it.
                 if (!record->by_clean_run && record->run_id != run_id_)
                     if (auto e = archive_->confirm(*video_id, run_id_)) give_up(*e);
+            } else if (!out_of_step_) {
+                // A recorded file that is gone or not whole: the folder has lost what the
+                // archive vouches for, so no page of known videos can show that nothing
+                // further down is missing.
+                out_of_step_ = true;
+                log_info("[INFO] 已记录的视频文件缺失或不完整，本次检查全部页面", view_);
             }
         }
     }
@@ -119,7 +135,7 @@ void SyncRun::start_page() {
 
 bool SyncRun::page_ends_sync() const {
     std::lock_guard lock(mutex_);
-    return archive_ && may_stop_early_ && page_unknown_ == 0 && page_known_ > 0;
+    return archive_ && may_stop_early_ && !out_of_step_ && page_unknown_ == 0 && page_known_ > 0;
 }
 
 void SyncRun::reached_end() {
@@ -147,8 +163,28 @@ void SyncRun::note_result(const std::optional<std::string>& video_id, const Json
 }
 
 void SyncRun::give_up(const ArchiveError& error) {
-    warn_unusable(file_, error, view_);
+    // A stop ends the wait for a busy archive; the crawl is ending, and the archive is fine.
+    if (!stop_.stop_requested()) warn_unusable(file_, error, view_);
     archive_.reset();
+}
+
+bool SyncRun::name_taken(const ItemPlan& plan, const std::optional<std::string>& video_id) {
+    std::lock_guard lock(mutex_);
+    if (!archive_) return false;
+    // An untitled video's file is found again by the end of its name (see the item steps).
+    std::string prefix, suffix;
+    if (plan.untitled && plan.file_name.starts_with(plan.video_title)) {
+        prefix = std::string(UNTITLED_PREFIX);
+        suffix = plan.file_name.substr(plan.video_title.size());
+    }
+    auto found = archive_->ids_named(plan.file_name, prefix, suffix);
+    if (auto* e = std::get_if<ArchiveError>(&found)) {
+        give_up(*e);
+        return false;
+    }
+    for (const std::string& id : std::get<std::vector<std::string>>(found))
+        if (!video_id || id != *video_id) return true;
+    return false;
 }
 
 bool sync_requested(const std::optional<bool>& option, const Config& own_config, LogView* view) {

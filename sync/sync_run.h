@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "config/config.h"
@@ -31,6 +32,10 @@ class LogView;
 //   element on the pages it walked ended with its file found complete (and recorded). A video
 //   without an id cannot be recognised later and is never recorded: it is handled as without
 //   sync mode, and its page never ends the crawl.
+// - A recorded video whose file is gone, cut or replaced shows that the folder and the
+//   archive are out of step: from then on no page ends the run early, which walks on to the
+//   end of the feed (files below the page where a run stops are not looked at: a run without
+//   sync mode checks a whole folder).
 //
 // It is a layer around the item steps: they report what became of each video, and this
 // records it.
@@ -38,10 +43,13 @@ class SyncRun {
 public:
     // Opens the archive of the save folder `save_path` and records this run as begun. Null,
     // after one "[WARN]" line, when the archive cannot be used: the crawl then goes on as
-    // without sync mode.
-    static std::unique_ptr<SyncRun> start(const std::filesystem::path& save_path, LogView* view);
+    // without sync mode. A wait for a busy archive ends when `stop` is requested (and the
+    // archive is no longer used, without a line).
+    static std::unique_ptr<SyncRun> start(const std::filesystem::path& save_path, LogView* view,
+                                          const std::stop_token& stop);
 
-    SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view);
+    SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_id, bool may_stop_early, LogView* view,
+            std::stop_token stop);
 
     // The item steps in sync mode: a recorded video whose file is there whole is skipped
     // without a request; everything else goes through handle_planned_item, and a file found
@@ -50,6 +58,9 @@ public:
                                const std::filesystem::path& save_dir);
     // An element that could not even be planned (malformed).
     void element_failed();
+    // Whether the archive names the file `plan` would use as the file of a video other than
+    // `video_id` (any recorded video, when it has none).
+    [[nodiscard]] bool name_taken(const ItemPlan& plan, const std::optional<std::string>& video_id);
 
     // Between pages, on the crawl's own thread:
     void start_page();
@@ -86,7 +97,10 @@ private:
     std::size_t page_unknown_ = 0;  // elements that are new, not recognisable, or malformed
     bool reached_end_ = false;
     bool unclean_ = false;
+    // A recorded video's file was not there whole: no page may end this run early.
+    bool out_of_step_ = false;
     LogView* const view_;
+    const std::stop_token stop_;
 };
 
 // Whether a crawl runs in sync mode: the crawl's own option when given, else the `sync` key

@@ -151,6 +151,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = gzip.compress(data)
             headers = headers + [("Content-Encoding", "gzip")]
         try:
+            if svc.feed_trickle:
+                # A live but crawling line: the page comes a byte at a time.
+                self._send(status, headers + [("Content-Length", str(len(data)))])
+                for i in range(len(data)):
+                    self.wfile.write(data[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(svc.feed_trickle)
+                return
             self._send(status, headers + [("Content-Length", str(len(data))), ("Set-Cookie", "session=fromserver; Path=/")], data)
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True  # the client stopped reading a body it will not take
@@ -357,6 +365,7 @@ class FakeService:
         self.feed_path = "/feed"
         self.gzip_feed = False
         self.feed_stall = 0  # seconds the feed waits before it answers
+        self.feed_trickle = 0  # seconds the feed waits after each byte of its body
         self.videos = {}
         self.pace = 0  # bytes per second each connection's video bodies are held to (0: no limit)
         self.active = self.max_active = 0  # video requests being answered now, and the most at once

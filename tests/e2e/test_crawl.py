@@ -2,6 +2,8 @@
 of the feed API and video host: the lines it logs, the files it saves and what it sends."""
 import json
 import os
+import re
+import shutil
 import signal
 import subprocess
 import time
@@ -198,6 +200,88 @@ class CrawlTest(ProgramTest):
                 self.assertTrue(msgs[4].startswith("[ERR] 第 1 页请求失败："), msgs)
                 self.assertIn(needle, msgs[4])
                 self.assertEqual(msgs[5:], ["", "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k"])
+
+    def test_a_header_value_that_is_not_text_is_named_by_its_type_never_shown(self):
+        url = self.svc.url("/feed")
+        cases = [("number", "88123456", "88123456", "数字"),
+                 ("list", "['did=web_73aa91']", "web_73aa91", "列表"),
+                 ("mapping", "{did: web_51bc02}", "web_51bc02", "映射"),
+                 ("true", "true", "true", "布尔值"),
+                 ("a fraction", "0.73512", "73512", "数字")]
+        for name, yaml_value, secret, kind in cases:
+            with self.subTest(name):
+                self.write_config(config_text(url, headers={"User-Agent": "a", "Referer": "{user_id}", "profile_referer": "p",
+                                                            "Cookie": RawYaml(yaml_value)}))
+                self.svc.feed, self.svc.feed_index = [page([])], 0
+                run = self.crawl()
+                self.assertEqual(run.messages()[4], "[ERR] 第 1 页请求失败：请求头 Cookie 的值必须是文本，实际是" + kind)
+                for where, text in [("log", run.log_text), ("stdout", run.stdout), ("stderr", run.stderr)]:
+                    self.assertNotIn(secret, text, where)
+
+    def test_a_cursor_that_comes_back_ends_the_crawl(self):
+        # The fake answers at most 12 pages and then fails, so that a crawl that never notices
+        # the loop still ends.
+        u, _ = self.video("a.mp4")
+        cases = [
+            ("the same cursor again", {'""': "A", '"A"': "A"}, ["", "A"], "A"),
+            ("a loop of two", {'""': "A", '"A"': "B", '"B"': "A"}, ["", "A", "B"], "A"),
+            ("a number and its text are two cursors", {'""': 7, "7": "7", '"7"': "7"}, ["", 7, "7"], "7"),
+        ]
+        for name, next_of, asked, repeated in cases:
+            with self.subTest(name):
+                def feed(index, body, next_of=next_of):
+                    if index >= 12:
+                        return (500, b"{}")
+                    return page([item("t", "1", [u])], next_of[json.dumps(json.loads(body)["pcursor"])])
+                self.svc.feed, self.svc.feed_index = feed, 0
+                with self.svc.lock:
+                    self.svc.requests.clear()
+                shutil.rmtree(self.save_dir(), ignore_errors=True)
+                run = self.crawl()
+                self.assertEqual([json.loads(b)["pcursor"] for b in self.feed_bodies()], asked)
+                self.assertEqual(run.messages()[-3:], ["[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：" + repeated, "",
+                                                       run.messages()[-1]])
+                self.assertTrue(run.messages()[-1].startswith("[DONE] 爬取完成！"))
+                self.assertEqual(len(self.svc.requests_for("HEAD")), len(asked) - 1)
+
+    def test_two_videos_never_share_a_file(self):
+        # "x:1" and "x1" clean to one name; null and empty ids are no ids at all, so their
+        # files are named by their place. One at a time and four at once name them alike.
+        ua, da = self.video("a.mp4", 3000)
+        ub, db = self.video("b.mp4", 4000)
+        uc, dc = self.video("c.mp4", 5000)
+        ud, dd = self.video("d.mp4", 6000)
+        ue, de = self.video("e.mp4", 7000)
+        feeds = [item("同名", "x:1", [ua]), item("同名", "x1", [ub]), item("无号", urls=[uc], id=None),
+                 item("无号", urls=[ud], id=None), item("无号", "", [ue]), item("同名", "x:1", [ua])]
+        renamed = re.compile(r"^同名_x1_[0-9a-f]{8}\.mp4$")
+        names = {}
+        for jobs in ("1", "4"):
+            with self.subTest(jobs=jobs):
+                shutil.rmtree(self.save_dir(), ignore_errors=True)
+                self.svc.feed, self.svc.feed_index = [page(feeds)], 0
+                run = self.crawl("3x9k", "-j", jobs)
+                msgs = run.messages()
+                self.assertEqual(msgs[-1], "[DONE] 爬取完成！累计完整下载视频 5 个，保存路径：videos/3x9k")
+                files = sorted(os.listdir(self.save_dir()))
+                other = [n for n in files if renamed.match(n)]
+                self.assertEqual(len(other), 1, files)
+                self.assertEqual(files, sorted(["同名_x1.mp4", other[0], "无号_video_1_2.mp4", "无号_video_1_3.mp4",
+                                                "无号_video_1_4.mp4"]))
+                for name, data in [("同名_x1.mp4", da), (other[0], db), ("无号_video_1_2.mp4", dc),
+                                   ("无号_video_1_3.mp4", dd), ("无号_video_1_4.mp4", de)]:
+                    self.assertEqual(self.saved(name), data, name)
+                self.assertEqual([m for m in msgs if "改存为" in m], ["[INFO] 文件名与另一个视频重复，改存为：" + other[0]])
+                self.assertIn("[OK] 已完整下载，跳过：同名_x1.mp4", msgs)  # the same id again: its own file
+                names[jobs] = other[0]
+                # The new name is stable: a second crawl finds every file whole.
+                with self.svc.lock:
+                    self.svc.requests.clear()
+                self.svc.feed_index = 0
+                run = self.crawl("3x9k", "-j", jobs)
+                self.assertEqual(run.messages()[-1], "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k")
+                self.assertEqual(self.svc.requests_for("GET"), [])
+        self.assertEqual(names["1"], names["4"])
 
     def test_redirected_feed_keeps_its_post(self):
         self.write_config(config_text(self.svc.url("/redirect/3/feed")))

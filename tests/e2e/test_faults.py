@@ -303,6 +303,23 @@ class Stalls(FaultTest):
                 else:
                     self.assert_prefix("视频_stall%d.mp4" % n, data)
 
+    def test_a_feed_page_that_trickles_fails_at_its_deadline(self):
+        # A byte every 0.4 s never lets the wait for more data run out, yet the page would
+        # take most of a minute; a feed page gets four times the timeout in all.
+        url = self.svc.add_video("trickle.mp4", video_bytes(1000, seed=3))
+        self.serve_page(item(url, vid="trickle"))
+        self.svc.feed_trickle = 0.4
+        started = time.monotonic()
+        run = self.checked_crawl()
+        elapsed = time.monotonic() - started
+        print("\ntrickling feed page: timeout %.1f s, the run ended after %.2f s" % (self.timeout, elapsed),
+              file=sys.stderr)
+        self.assertEqual(run.messages()[4:], ["[ERR] 第 1 页请求失败：响应未能在 6 秒内接收完整", "",
+                                              "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k"])
+        self.assertGreaterEqual(elapsed, 4 * self.timeout)
+        self.assertLess(elapsed, 4 * self.timeout + self.MARGIN)
+        self.assertEqual(self.svc.requests_for("GET"), [])
+
 
 class HostileFeed(FaultTest):
     def run_hostile(self, reply, expected_line):

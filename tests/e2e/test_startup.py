@@ -66,7 +66,8 @@ class OptionsTest(ProgramTest):
     def test_value_forms(self):
         svc = FakeService()
         self.addCleanup(svc.close)
-        svc.feed = [{"result": 1, "feeds": [{"photo": {}}], "pcursor": "more"}]
+        # Each page names a new next page: a cursor that came back would end the crawl.
+        svc.feed = [{"result": 1, "feeds": [{"photo": {}}], "pcursor": "more%d" % n} for n in range(1, 9)]
         self.write_config(config_text(svc.url("/feed"), save_dir_prefix="videos/[{user_id}]"))
         cases = [
             (["-u", "a", "-n", "-p", "2"], "[INFO] 已达到最大页数 2，爬取结束"),
@@ -82,11 +83,12 @@ class OptionsTest(ProgramTest):
         # 0, negative and huge limits mean no limit: the crawl goes on until the feed ends
         for limit in ("0", "-3", "-99999999999999999999"):
             with self.subTest(limit=limit):
-                svc.feed = [{"result": 1, "feeds": [{"photo": {}}], "pcursor": "more"}] * 4 + [{"result": 1, "feeds": []}]
+                svc.feed = [{"result": 1, "feeds": [{"photo": {}}], "pcursor": "more%d" % n} for n in range(1, 5)] + \
+                    [{"result": 1, "feeds": []}]
                 svc.feed_index = 0
                 run = self.run_program("-u", "a", "-n", "--max-pages", limit)
                 self.assertEqual(run.returncode, 0)
-                self.assertIn("===== 第 5 页请求 ===== pcursor=more", run.messages())
+                self.assertIn("===== 第 5 页请求 ===== pcursor=more4", run.messages())
                 self.assertIn("[INFO] 已无更多视频，爬取结束", run.messages())
 
 

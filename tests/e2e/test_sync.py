@@ -17,6 +17,7 @@ ARCHIVE = ".kuaishou-dl.sqlite3"
 SKIP = "[OK] 已完整下载，跳过："
 EARLY_STOP = "[INFO] 本页视频均已下载，同步结束"
 HELD_BACK = "[INFO] 上次同步未完整结束，本次检查全部页面"
+OUT_OF_STEP = "[INFO] 已记录的视频文件缺失或不完整，本次检查全部页面"
 
 
 def read_bytes(path):
@@ -312,15 +313,170 @@ class SyncTest(ProgramTest):
         self.assertEqual(requests, [("GET", "/v/%s.mp4" % deleted), ("HEAD", "/v/%s.mp4" % cut),
                                     ("GET", "/v/%s.mp4" % cut)])
         msgs = run.messages()
-        self.assertEqual(msgs[4:10], [
+        self.assertEqual(msgs[4:11], [
+            OUT_OF_STEP,
             "[DOWN] 开始下载：" + Profile.file_name(deleted), "[OK] 下载完成：" + SAVED + Profile.file_name(deleted),
             "[DOWN] 发现已下载部分文件，开始断点续传：" + Profile.file_name(cut),
             "[OK] 下载完成：" + SAVED + Profile.file_name(cut),
             SKIP + Profile.file_name(renamed), SKIP + Profile.file_name(vids[4])])
-        self.assertEqual(msgs[-3], EARLY_STOP)
+        # The folder and the archive were out of step on page 1: the run walks on to the end
+        # of the feed (page 2, whose videos are skipped without a request).
+        self.assertEqual(msgs[-7:-3], [SKIP + Profile.file_name(v) for v in vids[3::-1]])
+        self.assertEqual(msgs[-3], "[INFO] 无下一页游标，爬取结束")
         self.assertFalse(os.path.exists(os.path.join(self.save_dir(), "新的标题_%s.mp4" % renamed)))
         self.assert_folder_holds(vids)
         self.assert_rerun_asks_one_page()
+
+    def test_files_deleted_from_the_folder_are_fetched_again_on_every_page(self):
+        # The archive says all twelve are saved, the folder holds none: the first page shows
+        # that the two are out of step, so the run walks to the end of the feed.
+        vids = self.profile.upload(12)
+        self.sync()
+        for vid in vids:
+            os.remove(os.path.join(self.save_dir(), Profile.file_name(vid)))
+        run = self.sync()
+        requests = self.take_requests()
+        self.assertEqual(len([r for r in requests if r[0] == "POST"]), 3)
+        self.assertEqual(sorted(self.video_requests(requests)), sorted(("GET", "/v/%s.mp4" % v) for v in vids))
+        msgs = run.messages()
+        self.assertNotIn(EARLY_STOP, msgs)
+        self.assertEqual(msgs.count(OUT_OF_STEP), 1)
+        self.assertEqual(msgs[-3:], ["[INFO] 无下一页游标，爬取结束", "",
+                                     "[DONE] 爬取完成！累计完整下载视频 12 个，保存路径：videos/3x9k"])
+        self.assert_folder_holds(vids)
+        self.assertEqual(self.query("SELECT clean FROM runs ORDER BY id DESC LIMIT 1"), [(1,)])
+        self.assert_rerun_asks_one_page()
+
+        # The archive copied into a new folder, and one file of page 3 cut short: the cut
+        # file's page is reached only because the first page is out of step.
+        other = os.path.join(self.work_dir, "videos", "copy")
+        os.makedirs(other)
+        shutil.copy(self.archive_path(), os.path.join(other, ARCHIVE))
+        for vid in vids[:-1]:
+            shutil.copy(os.path.join(self.save_dir(), Profile.file_name(vid)), other)
+        with open(os.path.join(other, Profile.file_name(vids[0])), "r+b") as f:
+            f.truncate(1000)
+        shutil.rmtree(self.save_dir())
+        os.rename(other, self.save_dir())
+        run = self.sync()
+        requests = self.video_requests(self.take_requests())
+        self.assertEqual(requests, [("GET", "/v/%s.mp4" % vids[-1]), ("HEAD", "/v/%s.mp4" % vids[0]),
+                                    ("GET", "/v/%s.mp4" % vids[0])])
+        self.assertNotIn(EARLY_STOP, run.messages())
+        self.assert_folder_holds(vids)
+        self.assert_rerun_asks_one_page()
+
+    def test_an_empty_page_with_a_next_cursor_is_not_the_end(self):
+        # A throttled answer in the middle of the feed: no videos, but a cursor. The crawl
+        # ends there as always; the run is not clean, so the next one walks every page.
+        vids = self.profile.upload(12)
+
+        def second_page_empty(index, body):
+            answer = self.profile.page(index, body)
+            return dict(answer, feeds=[]) if json.loads(body)["pcursor"] == "4" else answer
+
+        self.svc.feed = second_page_empty
+        run = self.sync()
+        self.assertEqual(run.messages()[-3:], ["[INFO] 已无更多视频，爬取结束", "",
+                                               "[DONE] 爬取完成！累计完整下载视频 4 个，保存路径：videos/3x9k"])
+        self.assertEqual(self.query("SELECT clean FROM runs"), [(0,)])
+        self.svc.feed = self.profile.page
+        run = self.sync()
+        self.assertEqual(run.messages()[2], HELD_BACK)
+        requests = self.take_requests()
+        self.assertEqual(len([r for r in requests if r[0] == "POST"]), 3)
+        self.assertEqual(sorted(self.video_requests(requests)), sorted(("GET", "/v/%s.mp4" % v) for v in vids[:8]))
+        self.assert_folder_holds(vids)
+        self.assert_rerun_asks_one_page()
+
+        # At the true end of the feed (no cursor) an empty page still ends a clean run.
+        self.svc.feed = lambda index, body: {"result": 1, "feeds": []}
+        self.sync()
+        self.assertEqual(self.query("SELECT clean FROM runs ORDER BY id DESC LIMIT 1"), [(1,)])
+
+    def test_a_cursor_that_comes_back_leaves_the_run_unclean(self):
+        vids = self.profile.upload(8)
+
+        def looping(index, body):
+            if index >= 12:
+                return (500, b"{}")
+            answer = self.profile.page(index, body)
+            return dict(answer, pcursor="4")  # page 2 names itself as the next page
+
+        self.svc.feed = looping
+        run = self.sync()
+        self.assertEqual(len([r for r in self.take_requests() if r[0] == "POST"]), 2)
+        self.assertEqual(run.messages()[-3], "[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：4")
+        self.assertEqual(self.query("SELECT clean FROM runs"), [(0,)])
+        self.svc.feed = self.profile.page
+        self.assertEqual(self.sync().messages()[2], HELD_BACK)
+        self.assert_folder_holds(vids)
+
+    @wine.not_under_wine("makes its link with a POSIX symbolic link, which Wine shows to a Windows program as a "
+                         "plain file")
+    def test_a_link_at_a_recorded_name_is_never_taken_for_the_video(self):
+        vids = self.profile.upload(4)
+        self.sync()
+        # Any file of the same size, outside the save folder, linked in at a recorded name.
+        outside = os.path.join(self.root, "outside.bin")
+        with open(outside, "wb") as f:
+            f.write(b"x" * 3000)
+        target = os.path.join(self.save_dir(), Profile.file_name(vids[2]))
+        os.remove(target)
+        os.symlink(outside, target)
+        run = self.sync()
+        msgs = run.messages()
+        self.assertIn("[WARN] 解析视频失败：文件名处是符号链接，为安全起见不写入：" + Profile.file_name(vids[2]), msgs)
+        self.assertNotIn(SKIP + Profile.file_name(vids[2]), msgs)
+        self.assertNotIn(EARLY_STOP, msgs)
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"x" * 3000)
+        self.assertEqual(self.query("SELECT clean FROM runs ORDER BY id DESC LIMIT 1"), [(0,)])
+
+    def test_a_name_recorded_for_another_id_is_never_written_over(self):
+        # "x:1" is saved first; later "x1", whose name cleans to the same, appears above it.
+        self.svc.add_video("a.mp4", video_bytes(3000, seed=1))
+        self.svc.add_video("b.mp4", video_bytes(5000, seed=2))
+
+        def element(vid, name):
+            return {"photo": {"id": vid, "caption": "同名", "photoUrls": [{"url": self.svc.url("/v/" + name)}]}}
+
+        self.svc.feed = [{"result": 1, "feeds": [element("x:1", "a.mp4")]}]
+        self.sync()
+        self.svc.feed, self.svc.feed_index = [{"result": 1, "feeds": [element("x1", "b.mp4"), element("x:1", "a.mp4")]}], 0
+        run = self.sync()
+        records = self.records()
+        self.assertEqual(records["x:1"], ("同名_x1.mp4", 3000))
+        self.assertRegex(records["x1"][0], r"^同名_x1_[0-9a-f]{8}\.mp4$")
+        self.assertIn("[INFO] 文件名与另一个视频重复，改存为：" + records["x1"][0], run.messages())
+        self.assertEqual(read_bytes(os.path.join(self.save_dir(), "同名_x1.mp4")), video_bytes(3000, seed=1))
+        self.assertEqual(read_bytes(os.path.join(self.save_dir(), records["x1"][0])), video_bytes(5000, seed=2))
+        self.assertEqual(self.video_requests(self.take_requests()), [("GET", "/v/b.mp4")])
+
+    def test_one_id_twice_on_a_page_counts_the_same_at_any_jobs(self):
+        # The same video listed twice with two captions: saved once, counted once, whatever -j.
+        self.svc.pace = 1_000_000  # each transfer lasts long enough for the two to meet
+        vids = self.profile.upload(3, size=300_000)
+        twice = self.profile.upload(1, size=300_000)[0]
+        self.profile.captions[twice] = "第一个标题"
+        base = self.profile.page
+
+        def listed_twice(index, body):
+            answer = base(index, body)
+            second = dict(self.profile.element(twice))
+            second["photo"] = dict(second["photo"], caption="第二个标题")
+            return dict(answer, feeds=answer["feeds"][:1] + [second] + answer["feeds"][1:])
+
+        self.svc.feed = listed_twice
+        outcomes = {}
+        for jobs in ("1", "4"):
+            shutil.rmtree(self.save_dir(), ignore_errors=True)
+            run = self.sync("-j", jobs)
+            outcomes[jobs] = (run.messages()[-1], sorted(os.listdir(self.save_dir())),
+                              sorted(self.video_requests(self.take_requests())))
+        self.assertEqual(outcomes["1"], outcomes["4"])
+        self.assertEqual(outcomes["1"][0], "[DONE] 爬取完成！累计完整下载视频 4 个，保存路径：videos/3x9k")
+        self.assertEqual(outcomes["1"][2], sorted(("GET", "/v/%s.mp4" % v) for v in vids + [twice]))
 
     def test_a_folder_filled_without_sync_is_adopted(self):
         vids = self.profile.upload(9)
