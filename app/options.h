@@ -2,15 +2,18 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
-    std::optional<std::string> user_id;  // absent when --user-id was not given
+    std::vector<std::string> user_ids;  // every --user-id, in the order given; empty when none was
     long long max_pages = 0;             // 0 or less: no page limit
     bool no_gui = false;
     bool add_path = false;
     std::optional<int> jobs;     // --jobs: videos at once (1 to 8); absent: the configuration's
     std::optional<int> retries;  // --retries: further attempts (0 to 100); absent: the configuration's
     bool sync = false;  // --sync: sync mode, whatever config.yaml says
+    bool all = false;   // --all (or --follow-file): every creator of the follow list
+    std::optional<std::string> follow_file;  // --follow-file: the list to read instead of follow.txt
 };
 
 // Reads the command line. Help output ends the program with status 0; an option error

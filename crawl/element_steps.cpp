@@ -20,7 +20,7 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
     if (const auto* failure = std::get_if<std::string>(&planned)) {
         log_info("[WARN] 解析视频失败：" + *failure, session.view());
         if (session.sync) session.sync->element_failed();
-        return ItemOutcome::NotCounted;
+        return ItemOutcome::Failed;
     }
     const ItemPlan& plan = std::get<ItemPlan>(planned);
     try {
@@ -31,5 +31,5 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
     } catch (const std::exception& e) {
         log_info(std::string("[WARN] 解析视频失败：") + e.what(), session.view());
     }
-    return ItemOutcome::NotCounted;
+    return ItemOutcome::Failed;
 }
