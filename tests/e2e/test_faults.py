@@ -564,7 +564,7 @@ class HostileConfig(ProgramTest):
                 started = time.monotonic()
                 run = self.crawl()
                 elapsed = time.monotonic() - started
-                self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+                self.assertEqual(run.returncode, 4, run.stderr[-3000:])  # could not start
                 msgs = run.messages()
                 self.assertEqual(len(msgs), 1, msgs)
                 self.assertRegex(msgs[0], CONFIG_FAILURE)

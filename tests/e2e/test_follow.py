@@ -123,7 +123,8 @@ class FollowList(FollowTest):
         self.assertEqual(single.returncode, 0)
         self.assertEqual(single.messages(), [
             "配置加载成功", "[OK] 保存目录已存在：videos/3xa", "",
-            "===== 第 1 页请求 ===== pcursor=", "[OK] 已完整下载，跳过：视频_a1.mp4", "",
+            "===== 第 1 页请求 ===== pcursor=", "[OK] 已完整下载，跳过：视频_a1.mp4",
+            "[INFO] 无下一页游标，爬取结束", "",
             "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3xa"])
         self.assertEqual([r["method"] for r in self.svc.requests], ["POST", "HEAD"])
 
@@ -196,7 +197,7 @@ class ExitStatus(FollowTest):
                 run = self.run_program("--all", *extra)
                 self.assertEqual(run.returncode, status, run.stdout)
                 if outcome != "config":  # a configuration that cannot be loaded ends the run
-                    self.assertTrue(self.saved_equal("3xok", "ok.mp4") or outcome == "save folder")
+                    self.assertTrue(outcome == "save folder" or self.saved_equal("3xok", "ok.mp4"))
 
     def test_a_missing_list_names_where_it_was_looked_for(self):
         run = self.run_program("--all")
@@ -208,6 +209,12 @@ class ExitStatus(FollowTest):
         self.assertEqual(missing.returncode, 4)
         self.assertIn(os.path.join(self.work_dir, "nope.txt"), missing.messages()[0])
         self.assertEqual(self.svc.requests, [])
+
+    def test_help_lists_the_new_options_and_every_status(self):
+        run = self.run_program("--help")
+        self.assertEqual(run.returncode, 0)
+        for text in ("--all", "--follow-file", "退出状态", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  130 "):
+            self.assertIn(text, run.stdout)
 
     def test_option_errors_stay_2(self):
         for args in (("-u", "3xa", "-n", "-p", "x"), ("--follow-file",), ("--all", "extra")):

@@ -148,7 +148,7 @@ class BadSettings(JobsTest):
             with self.subTest(extra):
                 self.write_config(config_text(self.svc.url("/feed"), extra=extra))
                 run = self.crawl()
-                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.returncode, 4, run.stderr)
                 self.assertEqual(len(run.messages()), 1, run.messages())
                 self.assertRegex(run.messages()[0], r"^配置加载失败：配置项 (concurrent_downloads|retries) 必须是 .+"
                                                     r"（请确保config\.yaml在程序目录）$")
