@@ -85,7 +85,9 @@ void FollowPanelTest::initTestCase() {
                               "interval: 0\n"
                               "save_dir_prefix: '" + (dir_.path() / "videos").string() + "/{user_id}'\n"
                               "headers:\n"
-                              "  User-Agent: 'TestAgent/1.0'\n");
+                              "  User-Agent: 'TestAgent/1.0'\n"
+                              "  Referer: 'https://www.kuaishou.com/profile/{user_id}'\n"
+                              "  profile_referer: 'https://www.kuaishou.com/profile/{user_id}'\n");
     set_program_dir(dir_.path());
     init_log_file(dir_.path());
     start_log_file();
@@ -122,12 +124,12 @@ void FollowPanelTest::follow_and_unfollow_keep_the_files_comments() {
     QTest::mouseClick(panel.follow_btn(), Qt::LeftButton);
     QCOMPARE(dir_.read(follow_file()), std::string("# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n"));
     QCOMPARE(column(1), QStringList({QStringLiteral("fa"), QStringLiteral("fb")}));
-    QVERIFY(view_has(QStringLiteral("[OK] 已关注：乙（fb）")));
+    QTRY_VERIFY(view_has(QStringLiteral("[OK] 已关注：乙（fb）")));
     QVERIFY(panel.name_entry()->text().isEmpty());
 
     // The same id again changes nothing.
     QTest::mouseClick(panel.follow_btn(), Qt::LeftButton);
-    QVERIFY(view_has(QStringLiteral("[INFO] 已在关注列表中：fb")));
+    QTRY_VERIFY(view_has(QStringLiteral("[INFO] 已在关注列表中：fb")));
 
     panel.list()->topLevelItem(0)->setSelected(true);
     QVERIFY(panel.unfollow_btn()->isEnabled());
@@ -147,6 +149,8 @@ void FollowPanelTest::double_click_fills_the_user_id_entry() {
     QTreeWidget& list = *root_->follow_panel()->list();
     QTreeWidgetItem* second = list.topLevelItem(1);
     const QPoint where = list.visualItemRect(second).center();
+    // A double click as the mouse makes it: press and release, then the second press.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, where);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, where);
     QCOMPARE(root_->user_id_entry()->text(), QStringLiteral("fb"));
 }
@@ -158,7 +162,7 @@ void FollowPanelTest::sync_all_runs_every_creator_in_sync_mode() {
     QTest::mouseClick(root_->follow_panel()->sync_all_btn(), Qt::LeftButton);
     QVERIFY(root_->stop_btn()->isEnabled());
     QVERIFY2(wait_until([&] { return view_has(QStringLiteral("[DONE] 全部用户处理完毕")); }, CRAWL_WAIT_MS),
-             "the run of the list does not end");
+             qPrintable(root_->log_text()->toPlainText()));
     QVERIFY(view_has(QStringLiteral("[INFO] ===== 用户 1/2：甲（fa）=====")));
     QVERIFY(view_has(QStringLiteral("[INFO] ===== 用户 2/2：fb =====")));
     QVERIFY(view_has(QStringLiteral("[INFO] 用户 2/2 fb：新下载 1 个，失败或未完成 0 个，已无更多视频")));
@@ -176,7 +180,7 @@ void FollowPanelTest::stop_ends_the_whole_run() {
     QTest::mouseClick(root_->follow_panel()->sync_all_btn(), Qt::LeftButton);
     const auto video = save_dir("slow") / "慢_7003.mp4";
     QVERIFY2(wait_until([&] { std::error_code ec; return std::filesystem::file_size(video, ec) > 0 && !ec; }, CRAWL_WAIT_MS),
-             "the slow download does not start");
+             qPrintable(root_->log_text()->toPlainText()));
     QTest::mouseClick(root_->stop_btn(), Qt::LeftButton);
     QVERIFY2(wait_until([&] { return view_has(QStringLiteral("[DONE] 全部用户处理完毕")); }, CRAWL_WAIT_MS),
              "the run does not end");

@@ -81,7 +81,8 @@ class SeveralAtOnce(JobsTest):
         with self.svc.lock:
             self.svc.requests.clear()
         run = self.crawl("3x9k", *args)
-        self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+        # The element that is not an element at all fails ("[WARN] 解析视频失败"): status 1.
+        self.assertEqual(run.returncode, 1, run.stderr[-3000:])
         for name, data in self.sources.items():
             self.assertEqual(self.read(name), data, name)
         return run
