@@ -48,9 +48,11 @@ class OneWriter(ProgramTest):
     def two_runs_at_once(self, videos):
         runs = [self.start(), self.start()]
         outs = [p.communicate(timeout=120) for p in runs]
-        for p, (_, err) in zip(runs, outs):
-            self.assertEqual(p.returncode, 0, err[-2000:])
-        return [self.messages(out) for out, _ in outs]
+        lines = [self.messages(out) for out, _ in outs]
+        for p, (_, err), run in zip(runs, outs, lines):
+            # A run that passed the video over while the other wrote it ends with 1.
+            self.assertEqual(p.returncode, 1 if any(l.startswith(BUSY) for l in run) else 0, err[-2000:])
+        return lines
 
     def assert_all_complete(self, videos):
         for name, data in videos.items():
