@@ -3,17 +3,12 @@
 #include <optional>
 #include <set>
 
+#include "runlog/runlog.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
-
-#ifdef _WIN32
-constexpr std::string_view PLATFORM_LINE_END = "\r\n";
-#else
-constexpr std::string_view PLATFORM_LINE_END = "\n";
-#endif
 
 // One line of the file without its line end, split into what it lists.
 struct ListedLine {
@@ -92,7 +87,8 @@ std::string creator_label(const Creator& creator) {
 }
 
 std::string add_to_follow_list(std::string_view text, const Creator& creator) {
-    std::string_view line_end = PLATFORM_LINE_END;
+    const std::string platform_line_end = to_platform_line_ends("\n");
+    std::string_view line_end = platform_line_end;
     const auto lines = raw_lines(strip_bom(text));
     for (const RawLine& line : lines) {
         if (!line.end.empty()) {
