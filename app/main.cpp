@@ -8,10 +8,29 @@
 #include "system/path_membership.h"
 #include "system/program_dir.h"
 #include "crawl/crawl.h"
+#include "crawl/exit_status.h"
+#include "follow/creators_run.h"
+#include "follow/follow_file.h"
 #include "gui/gui.h"
 #include "http/http.h"
 #include "pathreg/pathreg.h"
 #include "runlog/runlog.h"
+#include "util/files.h"
+
+namespace {
+
+// What applies to every crawl of a command-line run.
+CrawlOptions crawl_options(const Options& options) {
+    CrawlOptions crawl;
+    crawl.max_pages = options.max_pages;
+    crawl.jobs = options.jobs;
+    crawl.retries = options.retries;
+    if (options.sync) crawl.sync = true;
+    crawl.cookies = options.cookies;
+    return crawl;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     prepare_console();
@@ -32,21 +51,27 @@ int main(int argc, char** argv) {
     if (options.add_path) {
         const PathResult result = auto_add_to_path(true);
         log_info("PATH添加结果：" + result.message);
-        if (!options.user_id) return 0;
+        if (options.user_ids.empty() && !options.all) return 0;
     }
 
-    if (options.user_id && !options.user_id->empty() && options.no_gui) {
+    // The follow list runs in the console: it has no place in the window.
+    if (options.all) {
         start_log_file();
         report_data_dir(nullptr);
-        CrawlOptions crawl;
-        crawl.user_id = *options.user_id;
-        crawl.max_pages = options.max_pages;
-        crawl.jobs = options.jobs;
-        crawl.retries = options.retries;
-        if (options.sync) crawl.sync = true;
-        crawl.cookies = options.cookies;
-        crawl_kuaishou_videos(crawl);
-        return 0;
+        const auto list = options.follow_file ? path_from_utf8(*options.follow_file) : follow_file_path();
+        return run_follow_list(list, crawl_options(options));
+    }
+
+    std::vector<Creator> creators;
+    for (const std::string& id : options.user_ids)
+        if (!id.empty()) creators.push_back({id, {}});
+    if (!creators.empty() && options.no_gui) {
+        start_log_file();
+        report_data_dir(nullptr);
+        CrawlOptions crawl = crawl_options(options);
+        if (options.user_ids.size() > 1) return run_creators(creators, crawl).status;
+        crawl.user_id = creators.front().id;
+        return exit_status_of(crawl_kuaishou_videos(crawl));
     }
 
     if (!is_in_path(program_dir())) {

@@ -35,9 +35,12 @@ Options parse_command_line_args(int argc, char** argv) {
     app.set_version_flag("-V,--version", version_text, "显示版本及所用库的版本并退出");
 
     Options options;
-    std::string user_id;
     std::string max_pages = "0";
-    auto* user_opt = app.add_option("-u,--user-id", user_id, "快手用户ID（必填，若不指定则启动图形界面）");
+    // Each -u takes exactly one word; given again, it adds a creator to the run.
+    auto* user_opt = app.add_option("-u,--user-id", options.user_ids, "快手用户ID（必填，若不指定则启动图形界面）")
+                         ->type_name("TEXT")
+                         ->allow_extra_args(false)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("-p,--max-pages", max_pages, "最大下载页数（默认0=全部）")
         ->type_name("INT")
         ->check(CLI::Validator(
@@ -62,6 +65,23 @@ Options parse_command_line_args(int argc, char** argv) {
                             ->check(CLI::Validator(
                                 [](std::string& value) { return browser_spec_error(value).value_or(std::string()); }, ""))
                             ->excludes(cookies_opt);
+    std::string follow_file;
+    auto* all_opt = app.add_flag("--all", options.all,
+                                 "逐个爬取关注列表 follow.txt（与 config.yaml 同目录）中的全部用户，在命令行运行，无需 -n");
+    auto* follow_opt = app.add_option("--follow-file", follow_file, "改用指定的关注列表文件（隐含 --all）")->type_name("FILE");
+    all_opt->excludes(user_opt);
+    follow_opt->excludes(user_opt);
+    app.footer(
+        "可多次给出 -u（与 -n 一起）：按给出的顺序逐个爬取。关注列表每行一个用户ID，其后可跟空白和名称；"
+        "# 开始注释。\n"
+        "\n"
+        "退出状态（命令行模式；图形界面模式总是 0）：\n"
+        "  0    全部爬取正常结束（末页、最大页数或同步结束），遇到的视频都已完整保存\n"
+        "  1    爬取已结束，但有视频下载失败、未完成，或因另一任务正在下载而跳过（再运行一次即可补齐）\n"
+        "  2    选项错误\n"
+        "  3    某页请求失败或接口返回异常（常见原因：Cookie 过期、请求过于频繁），爬取提前结束\n"
+        "  4    无法开始爬取：配置文件、关注列表、Cookie 来源或保存目录有误\n"
+        "  130  被 Ctrl+C 中止\n");
 
     try {
         app.parse(argc, argv);
@@ -76,7 +96,10 @@ Options parse_command_line_args(int argc, char** argv) {
         print(stderr, usage + "\n错误：" + e.what() + "\n" + "运行 " + app.get_name() + " --help 查看全部选项\n");
         std::exit(2);
     }
-    if (user_opt->count() > 0) options.user_id = user_id;
+    if (follow_opt->count() > 0) {
+        options.follow_file = follow_file;
+        options.all = true;
+    }
     options.max_pages = parse_whole_number(max_pages).value_or(0);
     if (jobs_opt->count() > 0) options.jobs = static_cast<int>(*parse_whole_number(jobs));
     if (retries_opt->count() > 0) options.retries = static_cast<int>(*parse_whole_number(retries));

@@ -2,11 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cookies/cookie_source.h"
 
 struct Options {
-    std::optional<std::string> user_id;  // absent when --user-id was not given
+    std::vector<std::string> user_ids;  // every --user-id, in the order given; empty when none was
     long long max_pages = 0;             // 0 or less: no page limit
     bool no_gui = false;
     bool add_path = false;
@@ -14,6 +15,8 @@ struct Options {
     std::optional<int> retries;  // --retries: further attempts (0 to 100); absent: the configuration's
     bool sync = false;  // --sync: sync mode, whatever config.yaml says
     CookieOptions cookies;  // --cookies / --cookies-from-browser: win over config.yaml's keys
+    bool all = false;   // --all (or --follow-file): every creator of the follow list
+    std::optional<std::string> follow_file;  // --follow-file: the list to read instead of follow.txt
 };
 
 // Reads the command line. Help output and --version end the program with status 0; an

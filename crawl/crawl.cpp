@@ -32,10 +32,8 @@ struct PageFailure {
     std::string text;
 };
 
-// A stop request ends the walk; it carries the count so far out of it.
-struct CrawlStopped {
-    long long total_video = 0;
-};
+// A stop request ends the walk.
+struct CrawlStopped {};
 
 template <typename T>
 T value_or_fail(const std::variant<T, http::Failure>& v) {
@@ -98,14 +96,14 @@ bool prepare_save_dir(const CrawlSession& session) {
     return true;
 }
 
-// Walks the feed page by page until one of the five ends (or a stop); returns the number of
-// videos downloaded complete.
-long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<http::Client>>& clients) {
+// Walks the feed page by page until one of the five ends (or a stop), keeping in `result`
+// how it ended and what became of the videos.
+void walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<http::Client>>& clients, CrawlResult& result) {
     http::Client& client = *clients.front();  // the feed's, and the only one with one video at a time
     LogView* view = session.view();
     const long long max_pages = session.options.max_pages;
     Json pcursor = "";
-    long long total_video = 0;
+    long long& total_video = result.saved;
     // Every cursor this crawl has asked with, as JSON text (a number and its text are two
     // cursors). A feed that hands one back would be walked for ever.
     std::set<std::string> asked;
@@ -113,6 +111,7 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
     const auto cursor_key = [](const Json& cursor) { return cursor.dump(-1, ' ', false, Json::error_handler_t::replace); };
 
     for (long long page_num = 1;; ++page_num) {
+        result.page_num = page_num;
         try {
             log_info("\n===== 第 " + std::to_string(page_num) + " 页请求 ===== pcursor=" + cursor_text(pcursor), view);
             asked.insert(cursor_key(pcursor));
@@ -120,6 +119,7 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
 
             if (!result_is_one(response)) {
                 log_info("[ERR] 接口返回异常：" + render_response(response), view);
+                result.end = CrawlEnd::ServiceError;
                 break;
             }
             if (member_is_blank(response, "feeds")) {
@@ -136,6 +136,8 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             if (clients.size() > 1) {
                 const PageWork work = handle_page_at_once(session, clients, names, feeds, page_num);
                 total_video += work.counted;
+                result.failed += work.failed;
+                result.busy += work.busy;
                 if (work.stopped) throw CrawlStopped{};
             }
             for (std::size_t position = 0; clients.size() == 1 && position < feeds.size(); ++position) {
@@ -144,12 +146,15 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
                 switch (handle_element(session, client, planned)) {
                     case ItemOutcome::Counted: ++total_video; break;
                     case ItemOutcome::NotCounted: break;
+                    case ItemOutcome::Failed: ++result.failed; break;
+                    case ItemOutcome::Busy: ++result.busy; break;
                     case ItemOutcome::Stopped: throw CrawlStopped{};
                 }
             }
             if (session.sync && session.sync->page_ends_sync()) {
                 log_info("[INFO] 本页视频均已下载，同步结束", view);
                 session.sync->reached_end();
+                result.end = CrawlEnd::SyncStop;
                 break;
             }
 
@@ -162,6 +167,7 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             }
             if (max_pages > 0 && page_num >= max_pages) {
                 log_info("[INFO] 已达到最大页数 " + std::to_string(max_pages) + "，爬取结束", view);
+                result.end = CrawlEnd::PageLimit;
                 break;
             }
             if (asked.contains(cursor_key(pcursor))) {
@@ -172,53 +178,66 @@ long long walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<ht
             if (!session.pause(interval)) throw CrawlStopped{};
         } catch (const PageFailure& f) {
             log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + f.text, view);
+            result.end = CrawlEnd::PageFailed;
             break;
-        } catch (CrawlStopped& stopped) {
-            stopped.total_video = total_video;
+        } catch (const CrawlStopped&) {
             throw;
         } catch (const std::exception& e) {
             log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + e.what(), view);
+            result.end = CrawlEnd::PageFailed;
             break;
         }
     }
-    return total_video;
 }
 
 }  // namespace
 
-void crawl_kuaishou_videos(const CrawlOptions& options) {
+CrawlResult crawl_kuaishou_videos(const CrawlOptions& options) {
+    CrawlResult result;
     // Whether the crawl starts at all is decided here: it needs its configuration and, when a
     // cookie source is named, cookies for the feed that have not all expired.
     const LoadResult loaded = load_config(options.user_id);
     log_info(loaded.message, options.text_widget);
-    if (!loaded.ok) return;
+    if (!loaded.ok) {
+        result.end = CrawlEnd::ConfigFailed;
+        return result;
+    }
     CookieStart cookies = start_cookie_source(options.cookies, *loaded.config, data_dir(), std::time(nullptr));
     for (const std::string& line : cookies.lines) log_info(line, options.text_widget);
-    if (!cookies.can_start) return;
+    if (!cookies.can_start) {
+        result.end = CrawlEnd::CookiesFailed;
+        return result;
+    }
 
     CrawlSession session(options, loaded.config);
     session.cookies = std::move(cookies.jar);
-    if (!prepare_save_dir(session)) return;
+    if (!prepare_save_dir(session)) {
+        result.end = CrawlEnd::SaveDirFailed;
+        return result;
+    }
     if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
     if (sync_requested(options.sync, *session.own_config, session.view()))
         session.sync = SyncRun::start(session.save_path, session.view(), options.stop);
 
     // One client per worker; with one video at a time, the crawl's own thread is the worker.
-    std::vector<std::unique_ptr<http::Client>> clients;
-    for (int k = 0; k < session.jobs; ++k) clients.push_back(std::make_unique<http::Client>());
-    long long total_video = 0;
+    std::vector<std::unique_ptr<http::Client>> own_clients;
+    auto& clients = options.clients ? *options.clients : own_clients;
+    clients.resize(std::min(clients.size(), static_cast<std::size_t>(session.jobs)));
+    while (clients.size() < static_cast<std::size_t>(session.jobs)) clients.push_back(std::make_unique<http::Client>());
     try {
-        total_video = walk_pages(session, clients);
-    } catch (const CrawlStopped& stopped) {
+        walk_pages(session, clients, result);
+    } catch (const CrawlStopped&) {
         if (session.sync) session.sync->finish();
-        log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(stopped.total_video) + " 个，保存路径：" +
+        result.end = CrawlEnd::Stopped;
+        log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(result.saved) + " 个，保存路径：" +
                      session.save_dir,
                  session.view());
-        return;
+        return result;
     }
     if (session.sync) session.sync->finish();
-    log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(total_video) + " 个，保存路径：" + session.save_dir,
+    log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(result.saved) + " 个，保存路径：" + session.save_dir,
              session.view());
+    return result;
 }
 
 void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogView* text_widget) {
@@ -226,5 +245,5 @@ void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogV
     options.user_id = user_id;
     options.max_pages = max_pages;
     options.text_widget = text_widget;
-    crawl_kuaishou_videos(options);
+    (void)crawl_kuaishou_videos(options);
 }

@@ -27,7 +27,7 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
     if (const auto* failure = std::get_if<std::string>(&planned)) {
         log_info("[WARN] 解析视频失败：" + *failure, session.view());
         if (session.sync) session.sync->element_failed();
-        return ItemOutcome::NotCounted;
+        return ItemOutcome::Failed;
     }
     const ItemPlan& plan = std::get<ItemPlan>(planned);
     if (plan.renamed) log_info("[INFO] 文件名与另一个视频重复，改存为：" + plan.file_name, session.view());
@@ -39,5 +39,5 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
     } catch (const std::exception& e) {
         log_info(std::string("[WARN] 解析视频失败：") + e.what(), session.view());
     }
-    return ItemOutcome::NotCounted;
+    return ItemOutcome::Failed;
 }

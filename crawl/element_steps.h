@@ -23,5 +23,5 @@ Planned plan_element(const CrawlSession& session, FileNames& names, const Json& 
 // Handles one element as the crawl does, in sync mode when the crawl has it (with one line
 // first when its file was renamed): an element that
 // could not be planned or whose steps failed gets its "[WARN] 解析视频失败：…" line and counts
-// as not counted; the crawl goes on.
+// as failed; the crawl goes on.
 ItemOutcome handle_element(const CrawlSession& session, http::Client& client, const Planned& planned);

@@ -58,6 +58,8 @@ PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::uniqu
     const auto runs = runs_of(session, names, feeds, page_num);
     std::atomic<std::size_t> next_run{0};
     std::atomic<long long> counted{0};
+    std::atomic<long long> failed{0};
+    std::atomic<long long> busy{0};
     std::atomic<bool> stopped{false};
 
     // Returns false when the page's work is to end.
@@ -66,6 +68,8 @@ PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::uniqu
         switch (handle_element(session, client, planned)) {
             case ItemOutcome::Counted: ++counted; break;
             case ItemOutcome::NotCounted: break;
+            case ItemOutcome::Failed: ++failed; break;
+            case ItemOutcome::Busy: ++busy; break;
             case ItemOutcome::Stopped: return false;
         }
         return true;
@@ -83,5 +87,5 @@ PageWork handle_page_at_once(const CrawlSession& session, std::vector<std::uniqu
         std::vector<std::jthread> workers;
         for (std::size_t k = 0; k < clients.size() && k < runs.size(); ++k) workers.emplace_back(work, std::ref(*clients[k]));
     }
-    return {counted, stopped || session.stop_requested()};
+    return {counted, failed, busy, stopped || session.stop_requested()};
 }

@@ -12,6 +12,8 @@ class FileNames;
 // What the workers made of one page's elements.
 struct PageWork {
     long long counted = 0;  // videos downloaded complete
+    long long failed = 0;   // elements that failed, downloads that failed or ended incomplete
+    long long busy = 0;     // videos passed over because another task was downloading them
     bool stopped = false;   // a stop request ended the page's work
 };
 

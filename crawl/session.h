@@ -16,6 +16,9 @@
 #include "video/progress_board.h"
 #include "video/transfer_context.h"
 
+namespace http {
+class Client;
+}
 class CrawlObserver;
 class LogView;
 class SyncRun;
@@ -31,6 +34,10 @@ struct CrawlOptions {
     std::optional<bool> sync{};      // only new videos; unset: the configuration's `sync`
     CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
     CookieOptions cookies{};         // a cookie source named on the command line; else config.yaml's
+    // Clients kept by a caller that runs several crawls one after another, so that the next
+    // crawl's requests reuse the connections of the last; the crawl makes it one client per
+    // job. None: the crawl makes its own.
+    std::vector<std::unique_ptr<http::Client>>* clients = nullptr;
 };
 
 // One crawl from its configuration load to its last line: whose profile it walks, where it

@@ -11,9 +11,12 @@ namespace {
 
 // A crawl reports its own failures and is not meant to throw; should something escape all
 // the same, it ends this crawl only, not the window and the other crawls.
-void run_crawl(const CrawlOptions& options) {
+void run_crawl(const CrawlOptions& options, const CrawlRegistry::Job& job) {
     try {
-        crawl_kuaishou_videos(options);
+        if (job)
+            job(options);
+        else
+            (void)crawl_kuaishou_videos(options);
     } catch (const std::exception& e) {
         try {
             log_info(std::string("[ERR] 爬取意外中断：") + e.what(), options.text_widget);
@@ -33,15 +36,15 @@ CrawlRegistry::~CrawlRegistry() {
     crawls_.clear();
 }
 
-void CrawlRegistry::start(CrawlOptions options, std::unique_ptr<CrawlObserver> observer) {
+void CrawlRegistry::start(CrawlOptions options, std::unique_ptr<CrawlObserver> observer, Job job) {
     Crawl& crawl = crawls_.emplace_back();
     crawl.observer = std::move(observer);
     options.observer = crawl.observer.get();
     // The worker's hand-back is applied on this thread, after this function has returned, so
     // `crawl.worker` is in place by the time finish() looks for it.
-    crawl.worker = std::jthread([this, &crawl, options = std::move(options)](std::stop_token stop) mutable {
+    crawl.worker = std::jthread([this, &crawl, options = std::move(options), job = std::move(job)](std::stop_token stop) mutable {
         options.stop = std::move(stop);
-        run_crawl(options);
+        run_crawl(options, job);
         QMetaObject::invokeMethod(this, [this, done = &crawl] { finish(done); }, Qt::QueuedConnection);
     });
     if (on_change_) on_change_();

@@ -26,9 +26,12 @@ public:
     CrawlRegistry(const CrawlRegistry&) = delete;
     CrawlRegistry& operator=(const CrawlRegistry&) = delete;
 
-    // Runs crawl_kuaishou_videos(options) on a new worker, with the worker's stop token and
-    // `observer`, which the registry keeps alive until the crawl has ended.
-    void start(CrawlOptions options, std::unique_ptr<CrawlObserver> observer);
+    // What a worker runs with its options: one crawl, or a run of several creators.
+    using Job = std::function<void(const CrawlOptions& options)>;
+
+    // Runs crawl_kuaishou_videos(options) (or `job`, when given) on a new worker, with the
+    // worker's stop token and `observer`, which the registry keeps alive until it has ended.
+    void start(CrawlOptions options, std::unique_ptr<CrawlObserver> observer, Job job = {});
 
     // Asks every running crawl to stop at its next safe point; returns at once.
     void stop_all();

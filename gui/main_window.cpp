@@ -10,16 +10,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "gui/crawl_choices.h"
+#include "follow/creators_run.h"
+#include "follow/follow_file.h"
+#include "follow/followed.h"
 #include "gui/crawl_registry.h"
+#include "gui/follow_panel.h"
 #include "gui/log_view_widget.h"
 #include "gui/start_button.h"
 #include "gui/transfer_status_bar.h"
+#include "runlog/runlog.h"
 #include "util/files.h"
 
 namespace {
@@ -34,6 +41,8 @@ constexpr int LOG_SPACING = 10;
 constexpr int CHOICE_SPACING = 20;
 constexpr int USER_ID_CHARS = 30;
 constexpr int MAX_PAGES_CHARS = 10;
+// The followed-creators list starts narrow beside the log view; the splitter resizes both.
+constexpr int FOLLOW_PANEL_WIDTH = 220;
 
 // A single-line entry whose natural width holds `chars` average characters of its font.
 class CharEntry final : public QLineEdit {
@@ -76,6 +85,7 @@ MainWindow::MainWindow()
       jobs_box_(new QSpinBox),
       open_dir_btn_(new QPushButton(QStringLiteral("打开保存目录"))),
       log_text_(new LogViewWidget),
+      follow_panel_(new FollowPanel(follow_file_path())),
       status_bar_(new TransferStatusBar(tally_, [this] { return registry_->running(); })) {
     setWindowTitle(QStringLiteral("快手视频下载工具（Pelmo）"));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
@@ -113,9 +123,18 @@ MainWindow::MainWindow()
     choices_row->addStretch(1);
     choices_frame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    // The log view keeps its spacing and takes every extra pixel; the list beside it keeps
+    // its width until the user drags the splitter.
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(log_text_);
+    splitter->addWidget(follow_panel_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({WINDOW_WIDTH, FOLLOW_PANEL_WIDTH});
     auto* log_area = new QVBoxLayout;
     log_area->setContentsMargins(LOG_SPACING, LOG_SPACING, LOG_SPACING, LOG_SPACING);
-    log_area->addWidget(log_text_);
+    log_area->addWidget(splitter);
 
     auto* root_layout = new QVBoxLayout(this);
     root_layout->setContentsMargins(0, 0, 0, 0);
@@ -133,6 +152,7 @@ MainWindow::MainWindow()
     setTabOrder(sync_check_, jobs_box_);
     setTabOrder(jobs_box_, open_dir_btn_);
     setTabOrder(open_dir_btn_, log_text_);
+    setTabOrder(log_text_, follow_panel_->list());
     user_id_entry_->setFocus();
 
     stop_btn_->setEnabled(false);
@@ -143,6 +163,12 @@ MainWindow::MainWindow()
     connect(max_pages_entry_, &QLineEdit::returnPressed, start_btn_, &QPushButton::click);
     connect(stop_btn_, &QPushButton::clicked, this, [this] { registry_->stop_all(); });
     connect(open_dir_btn_, &QPushButton::clicked, this, [this] { open_save_dir(); });
+    connect(follow_panel_->follow_btn(), &QPushButton::clicked, this, [this] { follow_click(); });
+    connect(follow_panel_->unfollow_btn(), &QPushButton::clicked, this, [this] { unfollow_click(); });
+    connect(follow_panel_->sync_all_btn(), &QPushButton::clicked, this, [this] { sync_all_click(); });
+    connect(follow_panel_->list(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (item) user_id_entry_->setText(item->text(1));
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -156,11 +182,39 @@ void MainWindow::start_download_btn_click() {
                    [this](CrawlOptions options) { start_crawl(std::move(options)); });
 }
 
-void MainWindow::start_crawl(CrawlOptions options) {
+void MainWindow::start_crawl(CrawlOptions options, std::function<void(const CrawlOptions&)> job) {
     const int number = ++crawls_started_;
     auto observer = std::make_unique<TallyObserver>(
         tally_, this, [this, number](std::filesystem::path path) { save_dir_ready(number, path); });
-    registry_->start(std::move(options), std::move(observer));
+    registry_->start(std::move(options), std::move(observer), std::move(job));
+}
+
+void MainWindow::follow_click() {
+    const FollowEdit edit = follow_creator(follow_panel_->follow_file(), {user_id_entry_->text().toStdString(),
+                                                                          follow_panel_->name_entry()->text().toStdString()});
+    log_info(edit.message, log_text_);
+    if (!edit.changed) return;
+    follow_panel_->name_entry()->clear();
+    if (auto error = follow_panel_->reload()) log_info(*error, log_text_);
+}
+
+void MainWindow::unfollow_click() {
+    const auto id = follow_panel_->selected_id();
+    if (!id) return;
+    const FollowEdit edit = unfollow_creator(follow_panel_->follow_file(), *id);
+    log_info(edit.message, log_text_);
+    if (auto error = follow_panel_->reload()) log_info(*error, log_text_);
+}
+
+// Every creator of the file as it stands now, one after another on one worker, with the
+// choices below the input row; 停止 ends the whole run.
+void MainWindow::sync_all_click() {
+    CrawlOptions options;
+    options.text_widget = log_text_;
+    options.sync = sync_check_->isChecked();
+    options.jobs = jobs_box_->value();
+    start_crawl(std::move(options),
+                [file = follow_panel_->follow_file()](const CrawlOptions& each) { (void)run_follow_list(file, each); });
 }
 
 // The button opens the folder of the most recently started crawl that has one.
@@ -182,4 +236,6 @@ void MainWindow::open_save_dir() const {
 void MainWindow::crawls_changed() {
     stop_btn_->setEnabled(registry_->running() > 0);
     status_bar_->refresh();
+    // A crawl that ended may have synced a followed creator's folder.
+    (void)follow_panel_->reload();
 }

@@ -3,11 +3,13 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "gui/transfer_tally.h"
 
 class CrawlRegistry;
+class FollowPanel;
 class LogViewWidget;
 class QCheckBox;
 class QFrame;
@@ -35,14 +37,21 @@ public:
     QSpinBox* jobs_box() const { return jobs_box_; }
     QPushButton* open_dir_btn() const { return open_dir_btn_; }
     LogViewWidget* log_text() const { return log_text_; }
+    FollowPanel* follow_panel() const { return follow_panel_; }
     TransferStatusBar* status_bar() const { return status_bar_; }
     const TransferTally& tally() const { return tally_; }
 
     // The start button's action: reads the inputs and starts one crawl, or reports why not.
     void start_download_btn_click();
 
+    // The followed-creators list: 关注 adds the id in the user-id entry, 取消关注 removes the
+    // selected one, 同步全部 runs every creator of the file one after another.
+    void follow_click();
+    void unfollow_click();
+    void sync_all_click();
+
 private:
-    void start_crawl(CrawlOptions options);
+    void start_crawl(CrawlOptions options, std::function<void(const CrawlOptions&)> job = {});
     void save_dir_ready(int crawl_number, const std::filesystem::path& save_path);
     void open_save_dir() const;
     void crawls_changed();
@@ -65,5 +74,6 @@ private:
     QSpinBox* jobs_box_;
     QPushButton* open_dir_btn_;
     LogViewWidget* log_text_;
+    FollowPanel* follow_panel_;
     TransferStatusBar* status_bar_;
 };

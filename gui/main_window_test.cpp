@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "gui/follow_panel.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
 #include "gui/transfer_status_bar.h"
@@ -171,8 +172,14 @@ void MainWindowTest::log_view_fills_the_rest() {
 
     QCOMPARE(log.left(), 10);
     QCOMPARE(log.top(), choices.bottom() + 1 + 10);
-    QCOMPARE(root_->width() - 1 - log.right(), 10);
     QCOMPARE(status.top() - 1 - log.bottom(), 10);
+    // The followed-creators list stands beside it, narrower, with the same 10 px outside.
+    const QRect list = in_root(*root_, root_->follow_panel());
+    QVERIFY(list.left() > log.right());
+    QVERIFY(list.width() < log.width() / 2);
+    QCOMPARE(root_->width() - 1 - list.right(), 10);
+    QCOMPARE(list.top(), log.top());
+    QCOMPARE(list.bottom(), log.bottom());
     QCOMPARE(status.left(), 0);
     QCOMPARE(status.width(), root_->width());
     QCOMPARE(status.bottom(), root_->height() - 1);

@@ -54,6 +54,7 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
 
     const auto pass_over = [&] {
         log_info("[WARN] 该视频正在由另一个任务下载，跳过：" + result.file_name, context.view);
+        result.outcome = ItemOutcome::Busy;
         return result;
     };
     FileClaim claim(save_path);
@@ -88,7 +89,9 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
             result.outcome = ItemOutcome::Counted;
             break;
         case DownloadOutcome::Stopped: result.outcome = ItemOutcome::Stopped; break;
-        default: break;
+        case DownloadOutcome::Failed:
+        case DownloadOutcome::Incomplete: result.outcome = ItemOutcome::Failed; break;
+        case DownloadOutcome::AlreadyComplete: break;
     }
     return result;
 }

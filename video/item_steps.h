@@ -11,7 +11,9 @@
 
 enum class ItemOutcome {
     Counted,    // a download finished complete
-    NotCounted, // skipped, passed over, or a download that failed or ended incomplete
+    NotCounted, // skipped as complete, or passed over for want of an address
+    Failed,     // the element failed, or its download failed or ended incomplete
+    Busy,       // passed over: another task is downloading the same file
     Stopped,    // the crawl was asked to stop during its download
 };
 

@@ -10,9 +10,9 @@ _kuaishou_dl() {
     local cur prev words cword split
     _init_completion -s || return
 
-    local flags='-n --no-gui -a --add-path --sync -V --version -h --help'
+    local flags='-n --no-gui -a --add-path --sync --all -V --version -h --help'
     local typed='-u --user-id -p --max-pages -j --jobs --retries --cookies-from-browser'
-    local files='--cookies'
+    local files='--cookies --follow-file'
 
     # The value of an option: file names where it names a file, nothing to offer where the
     # user types it (a user id, a number).

@@ -13,6 +13,8 @@ complete -c kuaishou-dl -s j -l jobs -r -f -d '同时下载的视频数（1-8）
 complete -c kuaishou-dl -l retries -r -f -d '可恢复的失败最多重试次数（0-100）'
 complete -c kuaishou-dl -l cookies -r -F -d '从 cookies.txt 文件读取 Cookie'
 complete -c kuaishou-dl -l cookies-from-browser -r -f -a firefox -d '从 Firefox 配置文件读取 Cookie'
+complete -c kuaishou-dl -l all -d '逐个爬取关注列表 follow.txt 中的全部用户'
+complete -c kuaishou-dl -l follow-file -r -F -d '改用指定的关注列表文件（隐含 --all）'
 complete -c kuaishou-dl -l sync -d '同步模式：跳过已下载的视频，整页均已下载时提前结束'
 complete -c kuaishou-dl -s V -l version -d '显示版本及所用库的版本并退出'
 complete -c kuaishou-dl -s h -l help -d '显示帮助信息并退出'

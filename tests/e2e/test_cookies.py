@@ -130,7 +130,7 @@ class CookiesTest(ProgramTest):
                            + txt_line("127.0.0.1", "userId", "older", expiry=int(time.time()) - 7200)
                            + txt_line("other.example", "fresh", "x"))
         run = self.crawl("3x9k", "--cookies", self.shown(self.cookies))
-        self.assertEqual(run.returncode, 0, run.stderr)  # as a configuration failure ends
+        self.assertEqual(run.returncode, 4, run.stderr)  # the crawl could not start
         self.assert_no_secret(run)
         messages = run.messages()
         self.assertEqual(len(messages), 4, messages)
@@ -165,7 +165,7 @@ class CookiesTest(ProgramTest):
         for path, expected in cases:
             with self.subTest(expected):
                 run = self.crawl("3x9k", "--cookies", self.shown(path))
-                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.returncode, 4, run.stderr)
                 self.assert_no_secret(run)
                 messages = run.messages()
                 self.assertEqual(len(messages), 2, messages)

@@ -319,7 +319,7 @@ class CrawlTest(ProgramTest):
         msgs = run.messages()
         self.assertEqual(len(msgs), 1)
         self.assertTrue(msgs[0].startswith("配置加载失败：") and msgs[0].endswith("（请确保config.yaml在程序目录）"))
-        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.returncode, 4)  # the crawl could not start
         self.assertFalse(os.path.exists(os.path.join(self.work_dir, "videos")))
 
     def test_items(self):

@@ -67,7 +67,7 @@ class DataDirTest(unittest.TestCase):
     def test_first_run_names_the_per_user_file_then_reads_it(self):
         folder = os.path.join(self.xdg, "kuaishou-dl")
         run = self.run_program("-u", "3x9k", "-n", XDG_CONFIG_HOME=self.xdg)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, 4, run.stderr)  # no configuration: the crawl could not start
         self.assertEqual(run.stderr, "")
         expected = [INFO + folder, "配置加载失败：找不到配置文件 " + os.path.join(folder, "config.yaml") + TAIL]
         self.assertEqual(run.stdout_messages(), expected)
@@ -82,7 +82,7 @@ class DataDirTest(unittest.TestCase):
         with open(os.path.join(folder, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(config_text("http://127.0.0.1:1/feed"))
         run = self.run_program("-u", "3x9k", "-n", XDG_CONFIG_HOME=self.xdg)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, 3, run.stderr)  # nothing answers on port 1: the first page fails
         self.assertEqual(run.stdout_messages()[:3], [INFO + folder, "配置加载成功", "[OK] 保存目录创建成功：videos/3x9k"])
         self.assertTrue(os.path.isdir(os.path.join(self.work, "videos", "3x9k")))
         self.assertEqual(len(logs_in(folder)), 2)
@@ -108,7 +108,7 @@ class DataDirTest(unittest.TestCase):
         with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(config_text("http://127.0.0.1:1/feed"))
         run = self.run_program("-u", "3x9k", "-n", as_user=as_user, XDG_CONFIG_HOME=self.xdg)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, 3, run.stderr)  # nothing answers on port 1: the first page fails
         messages = run.stdout_messages()
         self.assertEqual(messages[0], "配置加载成功")
         self.assertFalse([m for m in messages if m.startswith("[INFO] 程序目录")])

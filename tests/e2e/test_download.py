@@ -250,7 +250,7 @@ class DownloadTest(ProgramTest):
         p = subprocess.run(self.command("-u", "3x9k", "-n"), cwd=self.work_dir, env=env, capture_output=True,
                            timeout=60, preexec_fn=limit)
         out = p.stdout.decode()
-        self.assertEqual(p.returncode, 0)
+        self.assertEqual(p.returncode, 1)  # a video failed
         self.assertRegex(out, r"\[ERR\] 下载失败：%s \| 错误：写入文件失败：" % re.escape(url))
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 0 个", out)
         partial = self.on_disk()

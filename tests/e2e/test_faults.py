@@ -69,9 +69,10 @@ class FaultTest(ProgramTest):
         self.assertEqual(on_disk, data[:len(on_disk)], "%s is not a prefix of its source %s" % (name, note))
         return len(on_disk)
 
-    def assert_no_crash(self, returncode, stderr):
-        """For runs started without the harness."""
-        self.assertEqual(returncode, 0, stderr[-3000:])
+    def assert_no_crash(self, returncode, stderr, status=0):
+        """For runs started without the harness: ended by itself with `status`, the status of how
+        the crawl went (1: a video failed, 3: a feed page failed)."""
+        self.assertEqual(returncode, status, stderr[-3000:])
         self.assertIsNone(SANITIZER_REPORT.search(stderr), stderr[-3000:])
 
     def tree(self):
@@ -103,9 +104,11 @@ class FaultTest(ProgramTest):
         return subprocess.Popen(self.command(*args), cwd=self.work_dir, env=self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
 
-    def checked_crawl(self, user_id="3x9k", *args):
+    def checked_crawl(self, user_id="3x9k", *args, status=0):
+        """A crawl that ends by itself with `status` (or one of several), the status of how it
+        went: 1 when a video failed, 3 when a feed page failed."""
         run = self.crawl(user_id, *args)  # the harness fails the test on any sanitizer report
-        self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+        self.assertIn(run.returncode, status if isinstance(status, tuple) else (status,), run.stderr[-3000:])
         self.assertTrue(run.messages()[-1].startswith("[DONE] 爬取完成！"), run.messages()[-5:])
         return run
 
@@ -121,7 +124,7 @@ class ResumeAcrossCuts(FaultTest):
         for cut in cuts:
             chunked = self.rnd.random() < 0.5
             self.svc.videos["cut.mp4"].modes = {"truncate_after": cut - kept, "chunked": chunked}
-            run = self.checked_crawl()
+            run = self.checked_crawl(status=1)
             note = "(cut at %d, %s)" % (cut, "chunked" if chunked else "Content-Length")
             # Every byte that arrived before the cut is kept, and nothing else.
             self.assertEqual(self.read("视频_v1.mp4"), data[:cut], note)
@@ -214,7 +217,7 @@ class LyingServers(FaultTest):
                 self.serve_page(item(url, vid="lie%d" % n))
                 if existing is not None:
                     self.place(name, data[:existing])
-                run = self.checked_crawl()
+                run = self.checked_crawl(status=0 if outcome == "ok" else 1)
                 errors = [m for m in run.messages() if m.startswith("[ERR] 下载失败：" + url + " | 错误：")]
                 if outcome.startswith("fail"):
                     self.assertEqual(len(errors), 1, run.messages())
@@ -233,7 +236,7 @@ class LyingServers(FaultTest):
 
                 self.svc.videos["lie%d.mp4" % n].modes = {}
                 for attempt in range(3):
-                    self.checked_crawl()
+                    self.checked_crawl(status=(0, 1))
                     if self.assert_prefix(name, data) == len(data):
                         break
                 self.assertEqual(self.read(name), data)
@@ -252,7 +255,7 @@ class DiskRefusesWrites(FaultTest):
 
         p = self.spawn("-u", "3x9k", "-n", preexec_fn=refuse_big_files)
         out, err = p.communicate(timeout=120)
-        self.assert_no_crash(p.returncode, err.decode("utf-8", "replace"))
+        self.assert_no_crash(p.returncode, err.decode("utf-8", "replace"), status=1)
         lines = [STAMP.sub("", l) for l in re.sub(r"\r[^\r\n]*", "", out.decode()).split("\n")]
         self.assertIn("[OK] 下载完成：" + SAVED + "视频_s1.mp4", lines)
         failures = [l for l in lines if l.startswith("[ERR] 下载失败：" + urls[1] + " | 错误：写入文件失败：")]
@@ -290,7 +293,7 @@ class Stalls(FaultTest):
                 if existing is not None:
                     self.place("视频_stall%d.mp4" % n, data[:existing])
                 started = time.monotonic()
-                run = self.checked_crawl()
+                run = self.checked_crawl(status=3 if n == 0 else 1)
                 elapsed = time.monotonic() - started
                 print("\nstall in %s: timeout %.1f s, the run ended after %.2f s" % (where, self.timeout, elapsed),
                       file=sys.stderr)
@@ -310,7 +313,7 @@ class Stalls(FaultTest):
         self.serve_page(item(url, vid="trickle"))
         self.svc.feed_trickle = 0.4
         started = time.monotonic()
-        run = self.checked_crawl()
+        run = self.checked_crawl(status=3)
         elapsed = time.monotonic() - started
         print("\ntrickling feed page: timeout %.1f s, the run ended after %.2f s" % (self.timeout, elapsed),
               file=sys.stderr)
@@ -322,11 +325,11 @@ class Stalls(FaultTest):
 
 
 class HostileFeed(FaultTest):
-    def run_hostile(self, reply, expected_line):
+    def run_hostile(self, reply, expected_line, status=3):
         self.svc.feed = [reply] if not isinstance(reply, list) else reply
         self.svc.feed_index = 0
         before = self.tree()
-        run = self.checked_crawl()
+        run = self.checked_crawl(status=status)
         self.assertTrue(any(m.startswith(expected_line) for m in run.messages()), run.messages())
         self.assert_written_only_where_allowed(before)
         return run
@@ -389,7 +392,7 @@ class HostileFeed(FaultTest):
             data = video_bytes(2000 + n, seed=n)
             items.append(item(self.svc.add_video("h%d.mp4" % n, data), caption=caption, vid=vid))
             sources[n] = (expected, data)
-        run = self.run_hostile(page(*items), "[DONE]")
+        run = self.run_hostile(page(*items), "[DONE]", status=1)  # the id too long fails its element
         self.assertEqual(len([m for m in run.messages() if m.startswith("[WARN] 解析视频失败：视频ID过长")]), 1)
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 9 个，保存路径：videos/3x9k", run.messages())
         on_disk = sorted(os.listdir(self.save_dir()))
@@ -511,7 +514,7 @@ class HardlyHttp(FaultTest):
                 raw = self.answer_with(reply)
                 self.write_config(config_text(raw.url("/feed"), timeout=3))
                 started = time.monotonic()
-                run = self.checked_crawl()
+                run = self.checked_crawl(status=3)
                 self.assertLess(time.monotonic() - started, 30)
                 # A page failure; or, where libcurl lets a bad length pass and the body is the
                 # "{}" that followed it, the unusual-response line.
@@ -527,7 +530,7 @@ class HardlyHttp(FaultTest):
                 url = raw.url("/v/raw%d.mp4" % n)
                 self.serve_page(item(url, vid="raw%d" % n))
                 before = self.tree()
-                run = self.checked_crawl()
+                run = self.checked_crawl(status=1)
                 failures = [m for m in run.messages() if m.startswith("[ERR] 下载失败：" + url + " | 错误：")]
                 self.assertEqual(len(failures), 1, run.messages())
                 if needle:
@@ -581,7 +584,7 @@ class HostileConfig(ProgramTest):
                 started = time.monotonic()
                 run = self.crawl()
                 elapsed = time.monotonic() - started
-                self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+                self.assertEqual(run.returncode, 4, run.stderr[-3000:])  # could not start
                 msgs = run.messages()
                 self.assertEqual(len(msgs), 1, msgs)
                 self.assertRegex(msgs[0], CONFIG_FAILURE)

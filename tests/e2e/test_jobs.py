@@ -81,7 +81,8 @@ class SeveralAtOnce(JobsTest):
         with self.svc.lock:
             self.svc.requests.clear()
         run = self.crawl("3x9k", *args)
-        self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+        # The element that is not an element at all fails ("[WARN] 解析视频失败"): status 1.
+        self.assertEqual(run.returncode, 1, run.stderr[-3000:])
         for name, data in self.sources.items():
             self.assertEqual(self.read(name), data, name)
         return run
@@ -148,7 +149,7 @@ class BadSettings(JobsTest):
             with self.subTest(extra):
                 self.write_config(config_text(self.svc.url("/feed"), extra=extra))
                 run = self.crawl()
-                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.returncode, 4, run.stderr)
                 self.assertEqual(len(run.messages()), 1, run.messages())
                 self.assertRegex(run.messages()[0], r"^配置加载失败：配置项 (concurrent_downloads|retries) 必须是 .+"
                                                     r"（请确保config\.yaml在程序目录）$")

@@ -49,9 +49,11 @@ class OneWriter(ProgramTest):
     def two_runs_at_once(self, videos, envs=(None, None)):
         runs = [self.start(env) for env in envs]
         outs = [p.communicate(timeout=120) for p in runs]
-        for p, (_, err) in zip(runs, outs):
-            self.assertEqual(p.returncode, 0, err[-2000:])
-        return [self.messages(out) for out, _ in outs]
+        lines = [self.messages(out) for out, _ in outs]
+        for p, (_, err), run in zip(runs, outs, lines):
+            # A run that passed the video over while the other wrote it ends with 1.
+            self.assertEqual(p.returncode, 1 if any(l.startswith(BUSY) for l in run) else 0, err[-2000:])
+        return lines
 
     def assert_all_complete(self, videos):
         for name, data in videos.items():
@@ -106,9 +108,13 @@ class OneWriter(ProgramTest):
                 with open(self.path(name), "wb") as f:
                     f.write(videos[name][:MiB])
                 started = [self.start() for _ in range(runs)]
+                # The run that writes ends with 0; one that passes the video over, with 1.
+                statuses = []
                 for p in started:
                     _, err = p.communicate(timeout=180)
-                    self.assertEqual(p.returncode, 0, err[-2000:])
+                    statuses.append(p.returncode)
+                    self.assertIn(p.returncode, (0, 1), err[-2000:])
+                self.assertGreaterEqual(statuses.count(0), 1, statuses)
                 self.assert_appended_once(name)
                 self.assertEqual(self.read(name), videos[name])
 

@@ -96,7 +96,7 @@ class ModeTest(ProgramTest):
     def test_command_line_mode_passes_the_id_unchanged(self):
         self.write_config(config_text("http://127.0.0.1:1/feed", save_dir_prefix="videos/[{user_id}]"))
         run = self.run_program("-u", "  ", "-n")
-        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.returncode, 3)  # nothing answers on port 1: the first page fails
         self.assertEqual(run.messages()[:2], ["配置加载成功", "[OK] 保存目录创建成功：videos/[  ]"])
         self.assertTrue(os.path.isdir(os.path.join(self.work_dir, "videos", "[  ]")))
         self.assertEqual(len([l for l in run.log_text.split("\n") if l.startswith("【快手下载工具日志】")]), 1)
@@ -130,7 +130,7 @@ class ModeTest(ProgramTest):
     def test_add_path_then_crawl_keeps_the_result_line_in_the_log(self):
         self.write_config(config_text("http://127.0.0.1:1/feed"))
         run = self.run_program("-a", "-u", "x", "-n")
-        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.returncode, 3)  # nothing answers on port 1: the first page fails
         lines = run.log_text.split("\n")
         self.assertRegex(lines[0], r"^【快手下载工具日志】启动时间：")
         self.assertEqual(run.messages()[:2], ["PATH添加结果：非交互式终端，跳过自动添加PATH", "配置加载成功"])

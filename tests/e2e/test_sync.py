@@ -82,10 +82,11 @@ class SyncTest(ProgramTest):
         self.write_config(config_text(self.svc.url("/feed")))
         self.profile = Profile(self.svc)
 
-    def sync(self, *extra, **kw):
+    def sync(self, *extra, status=0, **kw):
+        """A sync crawl that ends with `status` (1: a video failed, 3: a page failed)."""
         self.take_requests()
         run = self.crawl("3x9k", "--sync", *extra, **kw)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, status, run.stderr)
         return run
 
     def take_requests(self):
@@ -240,7 +241,7 @@ class SyncTest(ProgramTest):
         def fail(vid):
             video = self.svc.videos[vid + ".mp4"]
             video.modes["status"] = 500
-            run = self.sync()
+            run = self.sync(status=1)
             self.assertIn("[ERR] 下载失败：%s | 错误：HTTP状态码 500" % self.svc.url("/v/%s.mp4" % vid), run.messages())
             self.assertIn(EARLY_STOP, run.messages())  # the page after it holds nothing new
             del video.modes["status"]
@@ -254,15 +255,15 @@ class SyncTest(ProgramTest):
         def second_page_fails(index, body):
             return (500, b"{}") if json.loads(body)["pcursor"] else self.profile.page(index, body)
 
-        cases = [("page limit", ["-p", "1"], self.profile.page, "[INFO] 已达到最大页数 1，爬取结束"),
-                 ("page failure", [], second_page_fails, "[ERR] 第 2 页请求失败：HTTP状态码 500")]
-        for name, args, feed, end in cases:
+        cases = [("page limit", ["-p", "1"], self.profile.page, "[INFO] 已达到最大页数 1，爬取结束", 0),
+                 ("page failure", [], second_page_fails, "[ERR] 第 2 页请求失败：HTTP状态码 500", 3)]
+        for name, args, feed, end, status in cases:
             with self.subTest(name):
                 # One new video keeps page 1 from ending the run early, so that it ends on
                 # the page limit or the failure instead.
                 self.profile.upload(1)
                 self.svc.feed = feed
-                self.assertIn(end, self.sync(*args).messages())
+                self.assertIn(end, self.sync(*args, status=status).messages())
                 self.svc.feed = self.profile.page
                 run = self.sync()
                 self.assertEqual(run.messages()[2], HELD_BACK)
@@ -283,7 +284,7 @@ class SyncTest(ProgramTest):
         new = self.profile.upload(10)  # page 1 and two of page 2
         failing = new[0]
         self.svc.videos[failing + ".mp4"].modes["status"] = 404
-        run = self.sync("-j", "4")
+        run = self.sync("-j", "4", status=1)
         requests = self.take_requests()
         self.assertEqual(len([r for r in requests if r[0] == "POST"]), 3)
         self.assertEqual(sorted(self.video_requests(requests)), sorted(("GET", "/v/%s.mp4" % v) for v in new))
@@ -424,7 +425,7 @@ class SyncTest(ProgramTest):
         target = os.path.join(self.save_dir(), Profile.file_name(vids[2]))
         os.remove(target)
         os.symlink(outside, target)
-        run = self.sync()
+        run = self.sync(status=1)  # the video at the link is one that failed
         msgs = run.messages()
         self.assertIn("[WARN] 解析视频失败：文件名处是符号链接，为安全起见不写入：" + Profile.file_name(vids[2]), msgs)
         self.assertNotIn(SKIP + Profile.file_name(vids[2]), msgs)
@@ -508,8 +509,9 @@ class SyncTest(ProgramTest):
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(2)]
         outs = [p.communicate(timeout=120) for p in procs]
         for p, (out, err) in zip(procs, outs):
-            self.assertEqual(p.returncode, 0, err)
             lines = out.decode()
+            # A run that passed a video over while the other wrote it says so in its status.
+            self.assertEqual(p.returncode, 1 if "正在由另一个任务下载" in lines else 0, err)
             self.assertNotIn("下载记录无法使用", lines)
             self.assertNotIn("[ERR]", lines)
             self.assertIn("[DONE] 爬取完成！", lines)

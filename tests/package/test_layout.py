@@ -147,7 +147,7 @@ class PortableArchive(unittest.TestCase):
         env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "HOME": work, "XDG_CONFIG_HOME": os.path.join(work, "xdg")}
         run = subprocess.run([os.path.join(folder, "kuaishou-dl"), "-u", "3x9k", "-n"], cwd=work, env=env,
                              capture_output=True, timeout=60)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.returncode, 3, run.stderr)  # the closed port fails the first page
         messages = [STAMP.sub("", line) for line in run.stdout.decode("utf-8").splitlines()]
         self.assertEqual(messages[:2], ["配置加载成功", "[OK] 保存目录创建成功：kuaishou_videos/3x9k"])
         self.assertTrue(messages[4].startswith("[ERR] 第 1 页请求失败："), messages)

@@ -40,7 +40,8 @@ def help_options():
     assert run.returncode == 0, run
     options = []
     for line in run.stdout.decode("utf-8").splitlines():
-        m = re.match(r"^\s+(-[\w-]+(?:,-[\w-]+)*)(?: (\S+))?(?:\s|$)", line)
+        # CLI11 names the options an option excludes after it ("Excludes: …"): not a value.
+        m = re.match(r"^\s+(-[\w-]+(?:,-[\w-]+)*)(?: (?!Excludes:)(\S+))?(?:\s|$)", line)
         if m:
             options.append((tuple(m.group(1).split(",")), m.group(2)))
     return options
