@@ -8,7 +8,7 @@
 #include "system/path_membership.h"
 #include "system/program_dir.h"
 #include "crawl/crawl.h"
-#include "gui/gui.h"
+#include "window/gui.h"
 #include "http/http.h"
 #include "pathreg/pathreg.h"
 #include "runlog/runlog.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "gui/transfer_tally.h"
+#include "window/transfer_tally.h"
 
 class CrawlRegistry;
 class LogViewWidget;

@@ -1,8 +1,8 @@
 // Window mode of a build made without the window front end: nothing to open, so the run
 // ends with the same advice that a machine without a display gets.
 
-#include "gui/gui.h"
-#include "gui/no_window.h"
+#include "window/gui.h"
+#include "window/no_window.h"
 
 int create_gui(int /*argc*/, char** /*argv*/) {
     report_no_window("此版本构建时未包含图形界面");
