@@ -258,7 +258,7 @@ class WindowUnderWine(unittest.TestCase):
         first = fake_service.video_bytes(3 * MIB)
         second = fake_service.video_bytes(300000, seed=2)
         self.open_window([{"result": 1, "pcursor": "", "feeds": [
-            {"photo": {"caption": "第一个视频 #快手", "id": "1001",
+            {"photo": {"caption": "第一个视频", "id": "1001",
                        "photoUrls": [{"url": self.service.add_video("first", first)}]}},
             {"photo": {"caption": "second one", "id": "1002",
                        "photoUrls": [{"url": self.service.add_video("second", second)}]}}]}])
