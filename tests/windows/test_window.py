@@ -6,7 +6,8 @@ Windows program of the tests (window_driver.exe) finds the window and its contro
 and types through SendInput, the system's input queue, and reads the controls' texts back
 (WM_GETTEXT): the log view's text is what a user sees.
 
-Environment: KSDL_WINDOW_EXE (the window program), KSDL_WINDOW_DRIVER (the driver), KSDL_WINE
+Environment: KSDL_WINDOW_EXE (the window program), KSDL_CONSOLE_EXE (the console program),
+KSDL_WINDOW_DRIVER (the driver), KSDL_WINE
 (Wine's loader), KSDL_WINDOW_SHOTS (a folder for the screenshot of the window at work).
 """
 import json
@@ -24,6 +25,7 @@ import harness  # noqa: E402
 import wine  # noqa: E402
 
 EXE = os.environ.get("KSDL_WINDOW_EXE", "")
+CONSOLE_EXE = os.environ.get("KSDL_CONSOLE_EXE", "")
 DRIVER = os.environ.get("KSDL_WINDOW_DRIVER", "")
 SHOTS = os.environ.get("KSDL_WINDOW_SHOTS", "")
 MIB = 1024 * 1024
@@ -153,6 +155,8 @@ class WindowUnderWine(unittest.TestCase):
         os.makedirs(self.program_dir)
         self.exe = os.path.join(self.program_dir, os.path.basename(EXE))
         shutil.copy2(EXE, self.exe)
+        if CONSOLE_EXE:
+            shutil.copy2(CONSOLE_EXE, self.program_dir)
         self.service = fake_service.FakeService()
         self.program = self.driver = None
 
@@ -167,14 +171,14 @@ class WindowUnderWine(unittest.TestCase):
     def save_dir(self, user):
         return os.path.join(self.work, "videos", user)
 
-    def open_window(self, feed):
+    def open_window(self, feed, exe=None):
         self.service.feed = feed
         with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(harness.config_text(self.service.url("/feed"),
                                         save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
         self.stdout = open(os.path.join(self.work, "stdout.txt"), "wb")
         self.addCleanup(self.stdout.close)
-        self.program = subprocess.Popen(wine.command(self.exe, []), cwd=self.work, env=self.env, stdout=self.stdout,
+        self.program = subprocess.Popen(wine.command(exe or self.exe, []), cwd=self.work, env=self.env, stdout=self.stdout,
                                         stderr=subprocess.STDOUT)
         self.driver = Driver(self.env)
         self.driver.ask("wait")
@@ -332,6 +336,20 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(dict(gets[-1]["headers"]).get("Range"), "bytes=%d-" % len(kept))
         with open(path, "rb") as f:
             self.assertEqual(f.read(), data)
+
+    @unittest.skipUnless(CONSOLE_EXE, "needs the console program")
+    def test_the_console_program_opens_the_same_window_and_writes_its_lines_to_the_console(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}],
+                         exe=os.path.join(self.program_dir, os.path.basename(CONSOLE_EXE)))
+        d = self.driver
+        self.assertEqual(json.loads(d.ask("title")), "快手视频下载工具（Pelmo）")
+        d.click(START_BTN)
+        self.wait_in_view("[ERR] 用户ID不能为空！")
+        d.ask("key", "alt+f4")
+        self.assertEqual(self.program.wait(timeout=20), 0)
+        with open(os.path.join(self.work, "stdout.txt"), "rb") as f:
+            out = f.read().decode("utf-8").replace("\r\n", "\n")
+        self.assertRegex(out, r"(?m)^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[ERR\] 用户ID不能为空！$")
 
     def test_closing_during_a_download_ends_the_program_at_once(self):
         data = fake_service.video_bytes(3 * MIB, seed=3)
