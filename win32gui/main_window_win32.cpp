@@ -208,5 +208,8 @@ HWND open_main_window(MainWindow& w) {
     const RECT outer = window_rect_for_client(client, WINDOW_STYLE, WINDOW_EX_STYLE, w.dpi);
     SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The status bar has its parts now: its texts are there from the start, not from the
+    // timer's first tick.
+    w.status_bar.refresh(w.tally, 0, SpeedMeter::Clock::now());
     return hwnd;
 }
