@@ -11,7 +11,7 @@
 #include "crawl/exit_status.h"
 #include "follow/creators_run.h"
 #include "follow/follow_file.h"
-#include "gui/gui.h"
+#include "window/gui.h"
 #include "http/http.h"
 #include "pathreg/pathreg.h"
 #include "runlog/runlog.h"

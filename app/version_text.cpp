@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "sync/archive.h"
-#include "gui/gui.h"
+#include "window/gui.h"
 #include "http/http.h"
 #include "ksdl_version.h"
 

@@ -1,4 +1,4 @@
-#include "gui/gui.h"
+#include "window/gui.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -14,7 +14,7 @@
 #include "system/console.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
-#include "gui/no_window.h"
+#include "window/no_window.h"
 #include "runlog/runlog.h"
 
 namespace {

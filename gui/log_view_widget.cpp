@@ -9,20 +9,19 @@
 
 #include <cmath>
 
-namespace {
-constexpr int VIEW_COLUMNS = 100;
-constexpr int VIEW_LINES = 30;
-constexpr int FONT_POINTS = 9;
+#include "window/window_texts.h"
 
+namespace {
 QString to_qstring(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 }  // namespace
 
 QFont log_font() {
-    if (QFontDatabase::hasFamily(QStringLiteral("Consolas"))) return QFont(QStringLiteral("Consolas"), FONT_POINTS);
+    const QString family = QString::fromUtf8(LOG_FONT_FAMILY.data(), static_cast<qsizetype>(LOG_FONT_FAMILY.size()));
+    if (QFontDatabase::hasFamily(family)) return QFont(family, LOG_FONT_POINTS);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(FONT_POINTS);
+    font.setPointSize(LOG_FONT_POINTS);
     return font;
 }
 

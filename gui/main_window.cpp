@@ -17,30 +17,22 @@
 
 #include <cmath>
 
-#include "gui/crawl_choices.h"
 #include "follow/creators_run.h"
 #include "follow/follow_file.h"
 #include "follow/followed.h"
-#include "gui/crawl_registry.h"
 #include "gui/follow_panel.h"
+#include "window/crawl_choices.h"
+#include "window/crawl_registry.h"
 #include "gui/log_view_widget.h"
+#include "gui/post_to.h"
 #include "gui/start_button.h"
 #include "gui/transfer_status_bar.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
+#include "window/window_texts.h"
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
-constexpr int FRAME_MARGIN = 10;
-constexpr int CELL_SPACING = 5;
-constexpr int BUTTON_SPACING_X = 10;
-constexpr int BUTTON_SPACING_Y = 5;
-constexpr int LOG_SPACING = 10;
-constexpr int CHOICE_SPACING = 20;
-constexpr int USER_ID_CHARS = 30;
-constexpr int MAX_PAGES_CHARS = 10;
 // The followed-creators list starts narrow beside the log view; the splitter resizes both.
 constexpr int FOLLOW_PANEL_WIDTH = 220;
 
@@ -62,6 +54,8 @@ private:
     int chars_;
 };
 
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
 // One grid cell: `widget` with `x` pixels of spacing left and right and `y` above and below.
 QLayout* cell(QWidget* widget, int x, int y, Qt::Alignment alignment) {
     auto* layout = new QHBoxLayout;
@@ -74,29 +68,29 @@ QLayout* cell(QWidget* widget, int x, int y, Qt::Alignment alignment) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : registry_(std::make_unique<CrawlRegistry>([this] { crawls_changed(); })),
+    : registry_(std::make_unique<CrawlRegistry>(post_to(this), [this] { crawls_changed(); })),
       input_frame_(new QFrame),
       user_id_entry_(new CharEntry(USER_ID_CHARS)),
       max_pages_entry_(new CharEntry(MAX_PAGES_CHARS)),
-      start_btn_(new QPushButton(QStringLiteral("开始下载"))),
-      stop_btn_(new QPushButton(QStringLiteral("停止"))),
+      start_btn_(new QPushButton(text(START_TEXT))),
+      stop_btn_(new QPushButton(text(STOP_TEXT))),
       choices_frame_(new QFrame),
-      sync_check_(new QCheckBox(QStringLiteral("只下载新视频"))),
+      sync_check_(new QCheckBox(text(SYNC_TEXT))),
       jobs_box_(new QSpinBox),
-      open_dir_btn_(new QPushButton(QStringLiteral("打开保存目录"))),
+      open_dir_btn_(new QPushButton(text(OPEN_DIR_TEXT))),
       log_text_(new LogViewWidget),
       follow_panel_(new FollowPanel(follow_file_path())),
       status_bar_(new TransferStatusBar(tally_, [this] { return registry_->running(); })) {
-    setWindowTitle(QStringLiteral("快手视频下载工具（Pelmo）"));
+    setWindowTitle(text(WINDOW_TITLE));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
 
     auto* grid = new QGridLayout(input_frame_);
     grid->setContentsMargins(FRAME_MARGIN, FRAME_MARGIN, FRAME_MARGIN, FRAME_MARGIN);
     grid->setSpacing(0);
     constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    grid->addLayout(cell(new QLabel(QStringLiteral("用户ID：")), CELL_SPACING, CELL_SPACING, left), 0, 0);
+    grid->addLayout(cell(new QLabel(text(USER_ID_LABEL)), CELL_SPACING, CELL_SPACING, left), 0, 0);
     grid->addLayout(cell(user_id_entry_, CELL_SPACING, CELL_SPACING, left), 0, 1);
-    grid->addLayout(cell(new QLabel(QStringLiteral("最大页数（留空=全部）：")), CELL_SPACING, CELL_SPACING, left), 0, 2);
+    grid->addLayout(cell(new QLabel(text(MAX_PAGES_LABEL)), CELL_SPACING, CELL_SPACING, left), 0, 2);
     grid->addLayout(cell(max_pages_entry_, CELL_SPACING, CELL_SPACING, left), 0, 3);
     grid->addLayout(cell(start_btn_, BUTTON_SPACING_X, BUTTON_SPACING_Y, Qt::AlignCenter), 0, 4);
     grid->addLayout(cell(stop_btn_, BUTTON_SPACING_X, BUTTON_SPACING_Y, Qt::AlignCenter), 0, 5);
@@ -109,7 +103,7 @@ MainWindow::MainWindow()
     sync_check_->setChecked(choices.sync);
     jobs_box_->setRange(MIN_JOBS, MAX_JOBS);
     jobs_box_->setValue(choices.jobs);
-    auto* jobs_label = new QLabel(QStringLiteral("同时下载："));
+    auto* jobs_label = new QLabel(text(JOBS_LABEL));
     jobs_label->setBuddy(jobs_box_);
     auto* choices_row = new QHBoxLayout(choices_frame_);
     choices_row->setContentsMargins(FRAME_MARGIN + CELL_SPACING, 0, FRAME_MARGIN, 0);
@@ -185,7 +179,7 @@ void MainWindow::start_download_btn_click() {
 void MainWindow::start_crawl(CrawlOptions options, std::function<void(const CrawlOptions&)> job) {
     const int number = ++crawls_started_;
     auto observer = std::make_unique<TallyObserver>(
-        tally_, this, [this, number](std::filesystem::path path) { save_dir_ready(number, path); });
+        tally_, post_to(this), [this, number](std::filesystem::path path) { save_dir_ready(number, path); });
     registry_->start(std::move(options), std::move(observer), std::move(job));
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/transfer_tally.h"
+#include "window/transfer_tally.h"
 
 class CrawlRegistry;
 class FollowPanel;

@@ -1,6 +1,6 @@
 #include <QtGlobal>
 
-#include "gui/gui.h"
+#include "window/gui.h"
 
 std::optional<std::string> gui_library_version() {
     // The Qt loaded at run time, which may be newer than the one the program was built with.

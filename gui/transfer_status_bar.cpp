@@ -4,26 +4,17 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <algorithm>
-
-#include "gui/transfer_tally.h"
+#include "window/status_text.h"
+#include "window/transfer_tally.h"
 
 namespace {
 
-constexpr int BAR_STEPS = 1000;
 constexpr int BAR_WIDTH = 260;
 constexpr int LABEL_MARGIN = 6;
-constexpr double MIB = 1024.0 * 1024.0;
 
-QString megabytes(std::uint64_t bytes) { return QString::number(static_cast<double>(bytes) / MIB, 'f', 2); }
+QString to_qstring(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
-
-QString speed_text(double bytes_per_second) {
-    const double kib = bytes_per_second / 1024;
-    if (kib < 1024) return QString::number(kib, 'f', 1) + QStringLiteral(" KB/s");
-    return QString::number(kib / 1024, 'f', 2) + QStringLiteral(" MB/s");
-}
 
 TransferStatusBar::TransferStatusBar(const TransferTally& tally, std::function<int()> running_crawls, QWidget* parent)
     : QStatusBar(parent),
@@ -42,39 +33,33 @@ TransferStatusBar::TransferStatusBar(const TransferTally& tally, std::function<i
     addPermanentWidget(progress_);
     refresh();
     connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
-    timer_->start(REFRESH_MS);
+    timer_->start(STATUS_REFRESH_MS);
 }
 
 void TransferStatusBar::refresh(SpeedMeter::Clock::time_point now) {
     speed_meter_.add(now, tally_.bytes_received.load(std::memory_order_relaxed));
     const int crawls = running_crawls_ ? running_crawls_() : 0;
-    crawls_->setText(QStringLiteral("正在爬取：%1 个").arg(crawls));
-    saved_->setText(QStringLiteral("已保存视频：%1 个").arg(tally_.videos_saved.load(std::memory_order_relaxed)));
+    crawls_->setText(to_qstring(crawls_text(crawls)));
+    saved_->setText(to_qstring(saved_text(tally_.videos_saved.load(std::memory_order_relaxed))));
     // Once nothing runs, nothing downloads: the window's last seconds no longer count.
-    speed_->setText(QStringLiteral("速度：") + speed_text(crawls > 0 ? speed_meter_.bytes_per_second() : 0));
+    speed_->setText(to_qstring(speed_status_text(crawls > 0 ? speed_meter_.bytes_per_second() : 0)));
     show_progress();
 }
 
-// The counters change while they are read: what is shown is held within range.
 void TransferStatusBar::show_progress() {
-    const int downloads = tally_.running_downloads.load(std::memory_order_relaxed);
-    const std::uint64_t total = tally_.running_total.load(std::memory_order_relaxed);
-    const std::uint64_t done = std::min(tally_.running_done.load(std::memory_order_relaxed), total);
-    if (downloads <= 0) {
-        progress_->setRange(0, BAR_STEPS);
+    const ProgressReading reading = read_progress(tally_);
+    switch (reading.kind) {
+    case ProgressReading::Kind::idle:
+        progress_->setRange(0, ProgressReading::STEPS);
         progress_->setValue(0);
-        progress_->setFormat(QString());
-        return;
-    }
-    if (tally_.unsized_downloads.load(std::memory_order_relaxed) > 0 || total == 0) {
-        // A download of unknown size has no fraction to show: the bar only says it runs.
+        break;
+    case ProgressReading::Kind::busy:
         progress_->setRange(0, 0);
-        progress_->setFormat(QString());
-        return;
+        break;
+    case ProgressReading::Kind::fraction:
+        progress_->setRange(0, ProgressReading::STEPS);
+        progress_->setValue(reading.steps);
+        break;
     }
-    const double fraction = static_cast<double>(done) / static_cast<double>(total);
-    progress_->setRange(0, BAR_STEPS);
-    progress_->setValue(static_cast<int>(fraction * BAR_STEPS));
-    progress_->setFormat(QStringLiteral("%1% (%2MB/%3MB)")
-                             .arg(QString::number(fraction * 100, 'f', 1), megabytes(done), megabytes(total)));
+    progress_->setFormat(to_qstring(reading.text));
 }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "gui/speed_meter.h"
+#include "window/speed_meter.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,8 +17,6 @@ struct TransferTally;
 // download's own time.
 class TransferStatusBar final : public QStatusBar {
 public:
-    static constexpr int REFRESH_MS = 300;
-
     // `running_crawls` is asked on the window's thread at every refresh.
     TransferStatusBar(const TransferTally& tally, std::function<int()> running_crawls, QWidget* parent = nullptr);
 
@@ -42,6 +40,3 @@ private:
     QProgressBar* progress_;
     QTimer* timer_;
 };
-
-// "12.3 KB/s", "1.25 MB/s"
-QString speed_text(double bytes_per_second);

@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "gui/speed_meter.h"
+#include "gui/post_to.h"
 #include "gui/transfer_status_bar.h"
-#include "gui/transfer_tally.h"
+#include "window/speed_meter.h"
+#include "window/status_text.h"
+#include "window/transfer_tally.h"
 
 using namespace std::chrono_literals;
 
@@ -81,7 +83,7 @@ void TransferStatusBarTest::speed_text_data() {
 void TransferStatusBarTest::speed_text() {
     QFETCH(double, bytes_per_second);
     QFETCH(QString, expected);
-    QCOMPARE(::speed_text(bytes_per_second), expected);
+    QCOMPARE(QString::fromStdString(::speed_text(bytes_per_second)), expected);
 }
 
 void TransferStatusBarTest::bar_sums_the_running_downloads_data() {
@@ -111,7 +113,7 @@ void TransferStatusBarTest::bar_sums_the_running_downloads() {
     QFETCH(QString, text);
 
     TransferTally tally;
-    TallyObserver observer(tally, this, {});
+    TallyObserver observer(tally, post_to(this), {});
     for (const DownloadState& d : downloads) {
         observer.download_started(d.on_disk, d.total);
         observer.bytes_received(d.received);
@@ -132,7 +134,7 @@ void TransferStatusBarTest::counts_and_crawls_are_shown() {
     QCOMPARE(bar.saved_label()->text(), QStringLiteral("已保存视频：0 个"));
     QCOMPARE(bar.speed_label()->text(), QStringLiteral("速度：0.0 KB/s"));
 
-    TallyObserver observer(tally, this, {});
+    TallyObserver observer(tally, post_to(this), {});
     observer.video_saved();
     observer.video_saved();
     observer.download_started(0, 4096);
@@ -164,7 +166,7 @@ void TransferStatusBarTest::observers_on_many_threads_add_up_and_give_back() {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&tally, this, t] {
-            TallyObserver observer(tally, this, {});
+            TallyObserver observer(tally, post_to(this), {});
             for (int d = 0; d < downloads_each; ++d) {
                 const std::uint64_t on_disk = static_cast<std::uint64_t>(t) * 1000;
                 const std::uint64_t total = d % 5 == 0 ? 0 : on_disk + runs_each * run;
@@ -192,7 +194,7 @@ void TransferStatusBarTest::observers_on_many_threads_add_up_and_give_back() {
 void TransferStatusBarTest::save_dir_arrives_on_the_windows_thread() {
     QList<QPair<QString, bool>> arrived;
     TransferTally tally;
-    TallyObserver observer(tally, this, [&](std::filesystem::path path) {
+    TallyObserver observer(tally, post_to(this), [&](std::filesystem::path path) {
         arrived << qMakePair(QString::fromStdString(path.string()), QThread::currentThread() == thread());
     });
     std::thread([&] { observer.save_dir_ready("/videos/u1"); }).join();

@@ -10,22 +10,29 @@
 # anywhere writable, the program keeps config.yaml and its logs beside itself. It is an
 # install component of its own ("portable"), left out of a plain install.
 #
-# Windows: one folder serves both, the program with the DLLs it needs, Qt's platform plugin
-# and config.example.yaml beside it; the ZIP holds that folder as it is. The MinGW-w64 build
-# (cmake/mingw-w64-x86_64.cmake) links everything statically: its folder is the program, the
-# example, a short guide in Chinese and the linked libraries' licences, and its ZIP is named
-# ...-win64-cli.
+# Windows (the MinGW-w64 build, cmake/mingw-w64-x86_64.cmake): one folder serves both, and the
+# ZIP holds it as it is. Everything is linked statically: the folder holds the window program
+# 快手视频下载.exe, the console program kuaishou-dl.exe, the example, a short guide in Chinese
+# and the linked libraries' licences. Built without the window, the ZIP is named ...-win64-cli.
 
 include(GNUInstallDirs)
 
 set(KSDL_PACKAGE_MAINTAINER "kuaishou-dl maintainers <maintainers@kuaishou-dl.invalid>"
     CACHE STRING "Maintainer named in the .deb (name <address>)")
 
-if(WIN32 AND MINGW)
+if(WIN32)
   install(TARGETS kuaishou-dl RUNTIME DESTINATION .)
+  if(TARGET kuaishou-dl-window)
+    install(TARGETS kuaishou-dl-window RUNTIME DESTINATION .)
+  endif()
   install(FILES config.example.yaml DESTINATION .)
   # Notepad and the console of a Chinese Windows read a file without byte-order mark in the
   # local code page; the guide carries one, and Windows line ends.
+  if(TARGET kuaishou-dl-window)
+    set(KSDL_GUIDE_EDITION "Windows 版")
+  else()
+    set(KSDL_GUIDE_EDITION "Windows 命令行版")
+  endif()
   configure_file(packaging/windows/使用说明.txt ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt DESTINATION .)
   # The licences of the libraries and the runtime linked into the program, gathered by
@@ -34,27 +41,6 @@ if(WIN32 AND MINGW)
     message(FATAL_ERROR "No licences in ${KSDL_MINGW_DEPS}/share/licenses: run scripts/windows-deps.sh")
   endif()
   install(DIRECTORY "${KSDL_MINGW_DEPS}/share/licenses/" DESTINATION licenses)
-elseif(WIN32)
-  install(TARGETS kuaishou-dl RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET ksdl_runtime)
-  # The program's DLLs come from the vcpkg tree it was built with; the system's own DLLs stay out.
-  set(ksdl_dll_dirs "")
-  if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
-    list(APPEND ksdl_dll_dirs "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
-  endif()
-  install(RUNTIME_DEPENDENCY_SET ksdl_runtime
-    DESTINATION .
-    DIRECTORIES ${ksdl_dll_dirs}
-    PRE_EXCLUDE_REGEXES "^[Aa][Pp][Ii]-[Mm][Ss]-" "^[Ee][Xx][Tt]-[Mm][Ss]-"
-    POST_EXCLUDE_REGEXES "[/\\\\][Ss][Yy][Ss][Tt][Ee][Mm]32[/\\\\]")
-  if(KSDL_BUILD_GUI)
-    # Qt looks for its platform plugin in platforms/ beside the program.
-    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
-      LIBRARY DESTINATION platforms RUNTIME DESTINATION platforms)
-  endif()
-  # The compiler's runtime, for machines that lack it.
-  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
-  include(InstallRequiredSystemLibraries)
-  install(FILES config.example.yaml DESTINATION .)
 else()
   install(TARGETS kuaishou-dl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES config.example.yaml DESTINATION ${CMAKE_INSTALL_DATADIR}/kuaishou-dl COMPONENT program)

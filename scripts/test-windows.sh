@@ -2,15 +2,18 @@
 # The Windows program, cross-built on this machine and tested under Wine:
 #   1. the libraries for MinGW-w64, from Debian's sources (scripts/windows-deps.sh; cached
 #      outside the source tree, so that only the first run builds them)
-#   2. kuaishou-dl.exe (no window), the unit tests and the Windows checks, in build-mingw/
+#   2. 快手视频下载.exe (the window) and kuaishou-dl.exe (the console program), the unit tests
+#      and the Windows checks, in build-mingw/
 #   3. every test of build-mingw under Wine, in one throw-away Wine prefix: the unit tests, the
 #      Windows checks (registry PATH, UTF-8 command line, %APPDATA%), the end-to-end tests
 #      against the local fake service (those that cannot run under Wine say why and are
-#      skipped), and the ZIP unpacked and run for the first time
-#   4. the ZIP for users: build-mingw/kuaishou-dl-<version>-win64-cli.zip
+#      skipped), the ZIP unpacked and run for the first time; and the window, driven on a
+#      private X server in a prefix of its own (windows.window)
+#   4. the ZIP for users: build-mingw/kuaishou-dl-<version>-win64.zip
 # From cold about 10 minutes on a quiet 2-core machine (libraries 5, program and tests 2.5,
 # tests under Wine 2), and more than twice that while other builds share the machine; with
-# the libraries cached and the build up to date, about 2.5.
+# the libraries cached and the build up to date, about 2.5. The window's test runs beside the
+# others and takes 30-50 s, the setting-up of its own Wine prefix included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -21,7 +24,7 @@ deps=$(scripts/windows-deps.sh | tail -n 1)
 stamp "Windows build (build-mingw)"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 cmake --no-warn-unused-cli -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKSDL_MINGW_DEPS="$deps" \
-  -DKSDL_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DKSDL_BUILD_GUI=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 nice cmake --build build-mingw -j2
 
 stamp "tests under Wine"

@@ -30,6 +30,15 @@ std::optional<std::wstring> utf8_to_utf16_strict(std::string_view utf8) {
     return out;
 }
 
+std::wstring utf8_to_utf16(std::string_view utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
 std::string system_message(unsigned long code) {
     wchar_t* buffer = nullptr;
     const DWORD n = FormatMessageW(

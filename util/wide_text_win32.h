@@ -11,8 +11,9 @@
 std::optional<std::string> utf16_to_utf8_strict(std::wstring_view wide);
 std::optional<std::wstring> utf8_to_utf16_strict(std::string_view utf8);
 
-// Lenient: a lone surrogate becomes U+FFFD.
+// Lenient: a lone surrogate, or bytes that are not UTF-8, become U+FFFD.
 std::string utf16_to_utf8(std::wstring_view wide);
+std::wstring utf8_to_utf16(std::string_view utf8);
 
 // The system's own description of an error code (GetLastError, LSTATUS, a system
 // std::error_code), in the user's language, followed by "（错误码 N）".

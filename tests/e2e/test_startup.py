@@ -29,7 +29,7 @@ class OptionsTest(ProgramTest):
     def test_version(self):
         with open(os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt"), encoding="utf-8") as f:
             version = re.search(r"project\(kuaishou-dl VERSION (\d+\.\d+\.\d+)", f.read()).group(1)
-        # KSDL_BUILD_GUI (set by CMake): whether the window, and with it Qt, is built in.
+        # KSDL_BUILD_GUI (set by CMake): whether the Qt window, and with it Qt, is built in.
         gui = os.environ.get("KSDL_BUILD_GUI")
         # --version ends the run before anything else: no crawl, no configuration, no log file.
         for args in (["--version"], ["-V"], ["-u", "3x9k", "-n", "--version"]):

@@ -19,7 +19,8 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 STAMP = re.compile(r"^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] ")
 # What every Windows since 7 has in System32; nothing of the compiler's or a library's own.
 WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "bcrypt.dll", "crypt32.dll", "shell32.dll",
-                "ws2_32.dll", "user32.dll", "secur32.dll", "normaliz.dll", "iphlpapi.dll"}
+                "ws2_32.dll", "user32.dll", "secur32.dll", "normaliz.dll", "iphlpapi.dll", "gdi32.dll", "comctl32.dll"}
+PROGRAMS = ("快手视频下载.exe", "kuaishou-dl.exe")
 
 
 class WindowsZip(unittest.TestCase):
@@ -40,11 +41,11 @@ class WindowsZip(unittest.TestCase):
         shutil.rmtree(cls.tmp, True)
 
     def test_one_folder_with_the_program_the_example_the_guide_and_the_licences(self):
-        self.assertRegex(self.top, r"^kuaishou-dl-\d+\.\d+\.\d+-win64-cli$")
+        self.assertRegex(self.top, r"^kuaishou-dl-\d+\.\d+\.\d+-win64$")
         licences = {self.top + "/licenses/%s.txt" % name
                     for name in ("curl", "libyaml", "sqlite", "zlib", "libiconv", "mingw-w64", "gcc-runtime")}
-        self.assertEqual(self.names, {self.top + "/kuaishou-dl.exe", self.top + "/config.example.yaml",
-                                      self.top + "/使用说明.txt"} | licences)
+        self.assertEqual(self.names, {self.top + "/" + p for p in PROGRAMS}
+                         | {self.top + "/config.example.yaml", self.top + "/使用说明.txt"} | licences)
         # Each is the licence of what it names, not an empty or misplaced file.
         for name, words in (("curl", "Daniel Stenberg"), ("libyaml", "Kirill Simonov"), ("sqlite", "public domain"),
                             ("zlib", "Jean-loup Gailly"), ("libiconv", "GNU LIBRARY GENERAL PUBLIC LICENSE"),
@@ -61,16 +62,37 @@ class WindowsZip(unittest.TestCase):
         self.assertTrue(data.startswith(b"\xef\xbb\xbf"), "no UTF-8 byte-order mark")
         self.assertIsNone(re.search(rb"(?<!\r)\n", data), "a line end without \\r")
         text = data.decode("utf-8")
+        # What a user does first comes first.
+        self.assertTrue(text.startswith("\ufeff双击“快手视频下载.exe”即可打开窗口。"), text[:80])
         self.assertNotIn("@", text)  # every placeholder filled in
         for needed in ("config.yaml", "Cookie", "kuaishou-dl.exe -u 用户ID -n", "快手下载日志_", "%APPDATA%\\kuaishou-dl"):
             self.assertIn(needed, text)
 
-    def test_program_needs_only_windows_own_dlls(self):
-        dump = subprocess.run([OBJDUMP, "-p", os.path.join(self.folder, "kuaishou-dl.exe")], check=True,
-                              capture_output=True, text=True).stdout
-        dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", dump)}
-        self.assertIn("kernel32.dll", dlls)
-        self.assertEqual(dlls - WINDOWS_DLLS, set())
+    def test_programs_need_only_windows_own_dlls(self):
+        for program in PROGRAMS:
+            with self.subTest(program=program):
+                dump = subprocess.run([OBJDUMP, "-p", os.path.join(self.folder, program)], check=True,
+                                      capture_output=True, text=True).stdout
+                dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", dump)}
+                self.assertIn("kernel32.dll", dlls)
+                self.assertEqual(dlls - WINDOWS_DLLS, set())
+
+    def test_one_program_opens_a_window_without_a_console_the_other_is_the_console_program(self):
+        for program, subsystem in (("快手视频下载.exe", "Windows GUI"), ("kuaishou-dl.exe", "Windows CUI")):
+            with self.subTest(program=program):
+                dump = subprocess.run([OBJDUMP, "-p", os.path.join(self.folder, program)], check=True,
+                                      capture_output=True, text=True).stdout
+                self.assertRegex(dump, r"Subsystem\s+0000000[23]\s+\(%s\)" % subsystem)
+                with open(os.path.join(self.folder, program), "rb") as f:
+                    data = f.read()
+                # The manifest (common controls 6, per-monitor DPI), the version resource in
+                # Chinese with the package's version, and the icon's largest image.
+                self.assertIn(b"Microsoft.Windows.Common-Controls", data)
+                self.assertIn(b"PerMonitorV2", data)
+                version = re.search(r"-(\d+\.\d+\.\d+)-win64", self.top).group(1)
+                for text in ("快手视频下载工具", program, version):
+                    self.assertIn(text.encode("utf-16-le"), data, text)
+                self.assertIn(b"\x89PNG", data)
 
     @unittest.skipUnless(wine.LOADER, "needs Wine (KSDL_WINE)")
     def test_first_run_names_the_missing_file_then_runs_with_the_copied_example(self):

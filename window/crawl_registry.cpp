@@ -1,4 +1,4 @@
-#include "gui/crawl_registry.h"
+#include "window/crawl_registry.h"
 
 #include <exception>
 #include <string>
@@ -28,7 +28,8 @@ void run_crawl(const CrawlOptions& options, const CrawlRegistry::Job& job) {
 
 }  // namespace
 
-CrawlRegistry::CrawlRegistry(std::function<void()> on_change) : on_change_(std::move(on_change)) {}
+CrawlRegistry::CrawlRegistry(PostToWindow post, std::function<void()> on_change)
+    : post_(std::move(post)), on_change_(std::move(on_change)), self_(std::make_shared<CrawlRegistry*>(this)) {}
 
 CrawlRegistry::~CrawlRegistry() {
     // All are asked first, so that they stop side by side; each jthread then joins.
@@ -42,10 +43,14 @@ void CrawlRegistry::start(CrawlOptions options, std::unique_ptr<CrawlObserver> o
     options.observer = crawl.observer.get();
     // The worker's hand-back is applied on this thread, after this function has returned, so
     // `crawl.worker` is in place by the time finish() looks for it.
-    crawl.worker = std::jthread([this, &crawl, options = std::move(options), job = std::move(job)](std::stop_token stop) mutable {
+    const std::weak_ptr<CrawlRegistry*> registry = self_;
+    crawl.worker = std::jthread([post = post_, registry, &crawl, options = std::move(options),
+                                 job = std::move(job)](std::stop_token stop) mutable {
         options.stop = std::move(stop);
         run_crawl(options, job);
-        QMetaObject::invokeMethod(this, [this, done = &crawl] { finish(done); }, Qt::QueuedConnection);
+        post([registry, done = &crawl] {
+            if (const auto self = registry.lock()) (*self)->finish(done);
+        });
     });
     if (on_change_) on_change_();
 }

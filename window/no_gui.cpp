@@ -2,8 +2,8 @@
 // open, so the run ends with the same advice that a machine without a display gets, and
 // --version names no window toolkit.
 
-#include "gui/gui.h"
-#include "gui/no_window.h"
+#include "window/gui.h"
+#include "window/no_window.h"
 
 int create_gui(int /*argc*/, char** /*argv*/) {
     report_no_window("此版本构建时未包含图形界面");

@@ -1,4 +1,4 @@
-#include "gui/crawl_choices.h"
+#include "window/crawl_choices.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,17 +1,17 @@
-#include "gui/transfer_tally.h"
-
-#include <QObject>
+#include "window/transfer_tally.h"
 
 namespace {
 constexpr auto RELAXED = std::memory_order_relaxed;
 }  // namespace
 
-TallyObserver::TallyObserver(TransferTally& tally, QObject* context, std::function<void(std::filesystem::path)> on_folder)
-    : tally_(tally), context_(context), on_folder_(std::move(on_folder)) {}
+TallyObserver::TallyObserver(TransferTally& tally, PostToWindow post, std::function<void(std::filesystem::path)> on_folder)
+    : tally_(tally), post_(std::move(post)), on_folder_(std::move(on_folder)) {}
 
 void TallyObserver::save_dir_ready(const std::filesystem::path& save_path) {
-    QMetaObject::invokeMethod(
-        context_, [on_folder = on_folder_, save_path] { on_folder(save_path); }, Qt::QueuedConnection);
+    if (!post_) return;
+    post_([on_folder = on_folder_, save_path] {
+        if (on_folder) on_folder(save_path);
+    });
 }
 
 void TallyObserver::download_started(std::uint64_t on_disk, std::uint64_t total) {

@@ -1,4 +1,4 @@
-#include "gui/speed_meter.h"
+#include "window/speed_meter.h"
 
 void SpeedMeter::add(Clock::time_point now, std::uint64_t bytes) {
     readings_.push_back({now, bytes});

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
 #include <list>
 #include <memory>
 #include <thread>
 
 #include "crawl/session.h"
+#include "window/post_to_window.h"
 
 class CrawlObserver;
 
@@ -15,14 +14,15 @@ class CrawlObserver;
 // owns together with the worker's stop source. Lives on the window's thread and is used only
 // there.
 //
-// A worker that ends hands itself back through the event queue and is joined then. When the
+// A worker that ends hands itself back through `post` and is joined then. When the
 // window closes the program ends at once, abandoning the workers wherever they are; only a
 // registry destroyed while the program goes on (a test) asks its crawls to stop and waits.
-class CrawlRegistry final : public QObject {
+class CrawlRegistry final {
 public:
-    // `on_change` runs on the registry's thread after a crawl starts and after one ends.
-    explicit CrawlRegistry(std::function<void()> on_change);
-    ~CrawlRegistry() override;
+    // `post` hands tasks to the registry's thread. `on_change` runs on that thread after a
+    // crawl starts and after one ends.
+    CrawlRegistry(PostToWindow post, std::function<void()> on_change);
+    ~CrawlRegistry();
     CrawlRegistry(const CrawlRegistry&) = delete;
     CrawlRegistry& operator=(const CrawlRegistry&) = delete;
 
@@ -47,6 +47,10 @@ private:
 
     void finish(const Crawl* crawl);
 
+    PostToWindow post_;
     std::function<void()> on_change_;
     std::list<Crawl> crawls_;
+    // Lives as long as the registry: a hand-back that arrives after the registry has gone
+    // finds it expired and does nothing.
+    std::shared_ptr<CrawlRegistry*> self_;
 };

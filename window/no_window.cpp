@@ -1,4 +1,4 @@
-#include "gui/no_window.h"
+#include "window/no_window.h"
 
 #include <cstdio>
 #include <string>

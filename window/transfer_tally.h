@@ -6,8 +6,7 @@
 #include <functional>
 
 #include "video/observer.h"
-
-class QObject;
+#include "window/post_to_window.h"
 
 // Totals over every crawl started from the window since it opened, written by the crawls'
 // threads and read by the status bar on the window's thread. Plain atomics, so that a
@@ -24,10 +23,10 @@ struct TransferTally {
 };
 
 // The observer of one crawl started from the window: counts into the tally, and hands the
-// save folder over to `on_folder`, which runs on `context`'s thread.
+// save folder over to `on_folder`, which runs on the window's thread through `post`.
 class TallyObserver final : public CrawlObserver {
 public:
-    TallyObserver(TransferTally& tally, QObject* context, std::function<void(std::filesystem::path)> on_folder);
+    TallyObserver(TransferTally& tally, PostToWindow post, std::function<void(std::filesystem::path)> on_folder);
 
     void save_dir_ready(const std::filesystem::path& save_path) override;
     void download_started(std::uint64_t on_disk, std::uint64_t total) override;
@@ -37,6 +36,6 @@ public:
 
 private:
     TransferTally& tally_;
-    QObject* context_;  // outlives every crawl: the registry waits for its crawls first
+    PostToWindow post_;
     std::function<void(std::filesystem::path)> on_folder_;
 };

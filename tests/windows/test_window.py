@@ -1,0 +1,378 @@
+"""The Win32 main window under Wine and a private X server, driven as a person would.
+
+The window program (the windows-subsystem build) runs in a throw-away Wine prefix on its own
+Xvfb, with a config.yaml beside it that points at the local fake of the service. A small
+Windows program of the tests (window_driver.exe) finds the window and its controls, clicks
+and types through SendInput, the system's input queue, and reads the controls' texts back
+(WM_GETTEXT): the log view's text is what a user sees.
+
+Environment: KSDL_WINDOW_EXE (the window program), KSDL_CONSOLE_EXE (the console program),
+KSDL_WINDOW_DRIVER (the driver), KSDL_WINE
+(Wine's loader), KSDL_WINDOW_SHOTS (a folder for the screenshot of the window at work).
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import fake_service  # noqa: E402
+import harness  # noqa: E402
+import wine  # noqa: E402
+
+EXE = os.environ.get("KSDL_WINDOW_EXE", "")
+CONSOLE_EXE = os.environ.get("KSDL_CONSOLE_EXE", "")
+DRIVER = os.environ.get("KSDL_WINDOW_DRIVER", "")
+SHOTS = os.environ.get("KSDL_WINDOW_SHOTS", "")
+MIB = 1024 * 1024
+
+# The controls' identifiers (win32gui/control_ids.h).
+(USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
+ JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, STATUS_BAR) = range(101, 114)
+
+
+def wait_for(what, predicate, timeout=60.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.2)
+
+
+def start_xvfb():
+    """Xvfb picks a free display itself and writes its number to the pipe."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            byte = pipe.read(1)
+            if not byte:
+                break
+            number += byte
+    if not number.strip().isdigit():
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+class Driver:
+    """window_driver.exe, one command per line."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(wine.command(DRIVER, []), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, env=env)
+
+    def ask(self, *words):
+        self.process.stdin.write((" ".join(str(w) for w in words) + "\n").encode("utf-8"))
+        self.process.stdin.flush()
+        reply = self.process.stdout.readline().decode("utf-8").rstrip("\r\n")
+        if not reply.startswith("ok"):
+            raise AssertionError("driver: %s -> %r" % (" ".join(str(w) for w in words), reply))
+        return reply[3:]
+
+    def text(self, control):
+        return json.loads(self.ask("text", control)).replace("\r\n", "\n")
+
+    def flag(self, what, control):
+        return self.ask(what, control) == "1"
+
+    def focus(self):
+        return int(self.ask("focus"))
+
+    def click(self, control):
+        self.ask("click", control)
+
+    def type_into(self, control, text):
+        """Clicks into an entry, empties it as a user would (End, Shift+Home, Delete), types."""
+        self.click(control)
+        self.ask("key", "end")
+        self.ask("key", "shift+home")
+        self.ask("key", "delete")
+        if text:
+            self.ask("type", text)
+
+    def close(self):
+        self.process.stdout.close()
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def messages(view_text):
+    """The view's lines without their stamps."""
+    return [line.split("] ", 1)[1] if line.startswith("[20") else line for line in view_text.split("\n")]
+
+
+@unittest.skipUnless(EXE and DRIVER and wine.LOADER, "needs the Windows window program, its driver and Wine")
+@unittest.skipUnless(shutil.which("Xvfb"), "needs Xvfb")
+class WindowUnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="ksdl-win32-window-")
+        cls.xvfb, display = start_xvfb()
+        # A prefix of its own, made with the display: Wine's desktop process starts with the
+        # first program and keeps the display it was started with.
+        prefix = os.path.join(cls.root, "prefix")
+        cls.env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        cls.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", DISPLAY=display, LANG="C.UTF-8")
+        cls.env.pop("WAYLAND_DISPLAY", None)
+        subprocess.run([wine.LOADER, "wineboot", "--init"], env=cls.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600, check=True)
+        # Wine's stand-ins for Windows' fonts have no Chinese glyphs; a Chinese Windows has
+        # them in its UI font. The screenshot shows the texts through the system's CJK font.
+        for font, replacement in (("Tahoma", "WenQuanYi Micro Hei"), ("Consolas", "WenQuanYi Micro Hei Mono")):
+            subprocess.run([wine.LOADER, "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", font,
+                            "/d", replacement, "/f"], env=cls.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120, check=True)
+        cls.wineserver = os.path.join(os.path.dirname(os.path.realpath(wine.LOADER)), "wineserver")
+        subprocess.run([cls.wineserver, "-w"], env=cls.env, timeout=600)
+        subprocess.run([cls.wineserver, "-p"], env=cls.env, timeout=60)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([cls.wineserver, "-k"], env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        cls.xvfb.terminate()
+        cls.xvfb.wait()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(dir=self.root)
+        self.program_dir = os.path.join(self.work, "程序")
+        os.makedirs(self.program_dir)
+        self.exe = os.path.join(self.program_dir, os.path.basename(EXE))
+        shutil.copy2(EXE, self.exe)
+        if CONSOLE_EXE:
+            shutil.copy2(CONSOLE_EXE, self.program_dir)
+        self.service = fake_service.FakeService()
+        self.program = self.driver = None
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self.driver:
+            self.driver.close()
+        self.service.close()
+
+    def save_dir(self, user):
+        return os.path.join(self.work, "videos", user)
+
+    def open_window(self, feed, exe=None):
+        self.service.feed = feed
+        with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8") as f:
+            f.write(harness.config_text(self.service.url("/feed"),
+                                        save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
+        self.stdout = open(os.path.join(self.work, "stdout.txt"), "wb")
+        self.addCleanup(self.stdout.close)
+        self.program = subprocess.Popen(wine.command(exe or self.exe, []), cwd=self.work, env=self.env, stdout=self.stdout,
+                                        stderr=subprocess.STDOUT)
+        self.driver = Driver(self.env)
+        self.driver.ask("wait")
+        wait_for("the entry to take the focus", lambda: self.driver.focus() == USER_ID_ENTRY, timeout=15)
+
+    def view(self):
+        return self.driver.text(LOG_VIEW)
+
+    def wait_in_view(self, line, timeout=60):
+        """The view's text once it holds `line`."""
+        def holding():
+            text = self.view()
+            return text if line in text else None
+        try:
+            return wait_for(repr(line), holding, timeout=timeout)
+        except AssertionError as e:
+            raise AssertionError("%s; the view:\n%s" % (e, self.view())) from None
+
+    def log_file_text(self):
+        text = ""
+        for name in sorted(os.listdir(self.program_dir)):
+            if name.startswith("快手下载日志_"):
+                with open(os.path.join(self.program_dir, name), encoding="utf-8") as f:
+                    text += f.read()
+        return text.replace("\r\n", "\n")
+
+    def test_texts_size_tab_order_and_the_lines_of_a_bad_press(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(json.loads(d.ask("title")), "快手视频下载工具（Pelmo）")
+        self.assertEqual(d.ask("client"), "800 600")
+        for control, text in ((USER_ID_LABEL, "用户ID："), (MAX_PAGES_LABEL, "最大页数（留空=全部）："),
+                              (START_BTN, "开始下载"), (STOP_BTN, "停止"), (SYNC_CHECK, "只下载新视频"),
+                              (JOBS_LABEL, "同时下载："), (OPEN_DIR_BTN, "打开保存目录"), (USER_ID_ENTRY, ""),
+                              (MAX_PAGES_ENTRY, ""), (JOBS_BOX, "1")):
+            self.assertEqual(d.text(control), text)
+        self.assertFalse(d.flag("enabled", STOP_BTN))
+        self.assertFalse(d.flag("enabled", OPEN_DIR_BTN))
+        self.assertFalse(d.flag("checked", SYNC_CHECK))
+        self.assertEqual(d.text(STATUS_BAR), "正在爬取：0 个")
+
+        # Tab follows the row, then the choices (buttons that take no input are passed over),
+        # and ends in the log view.
+        order = []
+        for _ in range(5):
+            d.ask("key", "tab")
+            order.append(d.focus())
+        self.assertEqual(order, [MAX_PAGES_ENTRY, START_BTN, SYNC_CHECK, JOBS_BOX, LOG_VIEW])
+
+        # An empty id, by the button and by Enter in an entry of white space.
+        d.click(START_BTN)
+        self.wait_in_view("[ERR] 用户ID不能为空！")
+        d.type_into(USER_ID_ENTRY, "  ")
+        d.ask("key", "enter")
+        wait_for("the second line", lambda: messages(self.view()).count("[ERR] 用户ID不能为空！") == 2, timeout=15)
+
+        # A bad page limit warns before the crawl's first line. The id typed in Chinese reaches
+        # the crawl whole: its save folder is made with that name (the crawl then ends, as a
+        # Chinese id cannot be sent in the Referer header).
+        d.type_into(USER_ID_ENTRY, "用户甲")
+        d.type_into(MAX_PAGES_ENTRY, "abc")
+        d.ask("key", "enter")  # Enter in the page-limit entry presses 开始下载
+        lines = messages(self.wait_in_view("[DONE] 爬取完成！累计完整下载视频 0 个"))
+        warning = lines.index("[WARN] 最大页数输入无效，默认下载全部页数")
+        self.assertEqual(lines[warning + 1:warning + 3],
+                         ["配置加载成功", "[OK] 保存目录创建成功：" + self.save_dir("用户甲")])
+        self.assertTrue(os.path.isdir(self.save_dir("用户甲")))
+
+        # The user cannot type into the view.
+        before = self.view()
+        d.click(LOG_VIEW)
+        d.ask("type", "typed")
+        d.ask("key", "enter")
+        time.sleep(0.5)
+        self.assertEqual(self.view(), before)
+        log = self.log_file_text()
+        self.assertEqual(log.count("[ERR] 用户ID不能为空！"), 2)
+        self.assertIn("[OK] 保存目录创建成功：" + self.save_dir("用户甲"), log)
+
+    def test_a_crawl_saves_its_files_with_one_progress_line_each(self):
+        first = fake_service.video_bytes(3 * MIB)
+        second = fake_service.video_bytes(300000, seed=2)
+        self.open_window([{"result": 1, "pcursor": "", "feeds": [
+            {"photo": {"caption": "第一个视频", "id": "1001",
+                       "photoUrls": [{"url": self.service.add_video("first", first)}]}},
+            {"photo": {"caption": "second one", "id": "1002",
+                       "photoUrls": [{"url": self.service.add_video("second", second)}]}}]}])
+        d = self.driver
+        d.type_into(USER_ID_ENTRY, "alice")
+        d.type_into(MAX_PAGES_ENTRY, " 1 ")
+        d.click(START_BTN)
+        done = "[DONE] 爬取完成！累计完整下载视频 2 个，保存路径：" + self.save_dir("alice")
+        lines = messages(self.wait_in_view("[DONE] 爬取完成！"))
+        self.assertEqual(lines[-1], done, "\n".join(lines))
+        with open(os.path.join(self.save_dir("alice"), "第一个视频_1001.mp4"), "rb") as f:
+            self.assertEqual(f.read(), first)
+        with open(os.path.join(self.save_dir("alice"), "second one_1002.mp4"), "rb") as f:
+            self.assertEqual(f.read(), second)
+
+        # A limit with spaces around it is a limit, without a warning. One progress line per
+        # download, between its start and its result, updated in place to its last reading.
+        self.assertFalse([l for l in lines if l.startswith("[WARN]")], lines)
+        start = lines.index("[DOWN] 开始下载：第一个视频_1001.mp4")
+        self.assertEqual(lines[start + 1], "[PROG] 进度：100.0% (3.00MB/3.00MB)")
+        self.assertTrue(lines[start + 2].startswith("[OK] 下载完成："), lines[start + 2])
+        start = lines.index("[DOWN] 开始下载：second one_1002.mp4")
+        self.assertEqual(lines[start + 1], "[PROG] 进度：100.0% (0.29MB/0.29MB)")
+        self.assertEqual(len([l for l in lines if l.startswith("[PROG]")]), 2)
+        # The same lines, progress aside, in the log file.
+        logged = messages(self.log_file_text().rstrip("\n"))
+        self.assertEqual([l for l in lines if not l.startswith("[PROG]")], logged[1:])
+        wait_for("the status bar", lambda: self.driver.text(STATUS_BAR) == "正在爬取：0 个", timeout=10)
+        self.assertTrue(d.flag("enabled", OPEN_DIR_BTN))
+        self.assertEqual(d.text(USER_ID_ENTRY), "alice")  # the entries keep their text
+        self.assertEqual(d.text(MAX_PAGES_ENTRY), " 1 ")
+
+    def test_stop_keeps_a_prefix_that_the_next_press_resumes(self):
+        data = fake_service.video_bytes(12 * MIB, seed=4)
+        url = self.service.add_video("trickle", data, trickle_seconds=0.05)  # about 10 s
+        self.open_window([{"result": 1, "pcursor": "", "feeds": [
+            {"photo": {"caption": "正在下载的视频", "id": "3001", "photoUrls": [{"url": url}]}}]}])
+        d = self.driver
+        d.type_into(USER_ID_ENTRY, "bob")
+        d.click(START_BTN)
+        path = os.path.join(self.save_dir("bob"), "正在下载的视频_3001.mp4")
+        wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= 2 * MIB, timeout=60)
+        self.assertTrue(d.flag("enabled", STOP_BTN))
+        self.assertEqual(d.text(STATUS_BAR), "正在爬取：1 个")
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            # Wine maps the window to an X window of its own (without a window manager, its
+            # client area).
+            window = subprocess.run(["xdotool", "search", "--name", "Pelmo"], env=self.env, capture_output=True,
+                                    text=True, timeout=30).stdout.split()
+            self.assertTrue(window, "no X window for the main window")
+            subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, "windows-window.png")], env=self.env,
+                           check=True, timeout=60)
+        d.click(STOP_BTN)
+        self.wait_in_view("[INFO] 爬取已停止，本次完整下载视频 0 个", timeout=15)
+        # The save folder as configured, the file name joined with Windows' separator.
+        shown = self.save_dir("bob") + "\\正在下载的视频_3001.mp4"
+        self.assertIn("[WARN] 下载已停止，下次可继续下载：" + shown, messages(self.view()))
+        with open(path, "rb") as f:
+            kept = f.read()
+        self.assertTrue(0 < len(kept) < len(data) and data.startswith(kept))
+        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
+
+        # The next press (Enter in the user id entry) resumes the file with a Range request.
+        self.service.videos["trickle"].modes.pop("trickle_seconds")
+        d.click(USER_ID_ENTRY)
+        d.ask("key", "enter")
+        self.wait_in_view("[DONE] 爬取完成！累计完整下载视频 1 个")
+        self.assertIn("[DOWN] 发现已下载部分文件，开始断点续传：正在下载的视频_3001.mp4", messages(self.view()))
+        gets = self.service.requests_for("GET", "/v/trickle")
+        self.assertEqual(dict(gets[-1]["headers"]).get("Range"), "bytes=%d-" % len(kept))
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), data)
+
+    @unittest.skipUnless(CONSOLE_EXE, "needs the console program")
+    def test_the_console_program_opens_the_same_window_and_writes_its_lines_to_the_console(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}],
+                         exe=os.path.join(self.program_dir, os.path.basename(CONSOLE_EXE)))
+        d = self.driver
+        self.assertEqual(json.loads(d.ask("title")), "快手视频下载工具（Pelmo）")
+        d.click(START_BTN)
+        self.wait_in_view("[ERR] 用户ID不能为空！")
+        d.ask("key", "alt+f4")
+        self.assertEqual(self.program.wait(timeout=20), 0)
+        with open(os.path.join(self.work, "stdout.txt"), "rb") as f:
+            out = f.read().decode("utf-8").replace("\r\n", "\n")
+        self.assertRegex(out, r"(?m)^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[ERR\] 用户ID不能为空！$")
+
+    def test_closing_during_a_download_ends_the_program_at_once(self):
+        data = fake_service.video_bytes(3 * MIB, seed=3)
+        url = self.service.add_video("stalled", data, stall_after=int(1.5 * MIB), stall_seconds=120)
+        self.open_window([{"result": 1, "pcursor": "", "feeds": [
+            {"photo": {"caption": "慢慢下载", "id": "2001", "photoUrls": [{"url": url}]}}]}])
+        d = self.driver
+        d.type_into(USER_ID_ENTRY, "carol")
+        d.click(START_BTN)
+        path = os.path.join(self.save_dir("carol"), "慢慢下载_2001.mp4")
+        wait_for("the partial download", lambda: os.path.exists(path) and os.path.getsize(path) >= MIB, timeout=60)
+        closed = time.monotonic()
+        d.ask("key", "alt+f4")
+        status = self.program.wait(timeout=20)
+        self.assertLess(time.monotonic() - closed, 10)
+        self.assertEqual(status, 0)
+        with open(path, "rb") as f:
+            kept = f.read()
+        self.assertTrue(MIB <= len(kept) < len(data) and data.startswith(kept))
+        log = self.log_file_text()
+        self.assertIn("[DOWN] 开始下载：慢慢下载_2001.mp4", log)
+        self.assertNotIn("[DONE]", log)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,184 @@
+// Drives the Win32 main window from outside, as a person at the keyboard and mouse would, for
+// the window's tests under Wine. Reads one command per line on standard input and answers
+// each with one line, "ok ..." or "err ...", in UTF-8:
+//
+//   wait                  waits for the main window to appear        ok
+//   title                 the window's title                         ok "text"
+//   client                its client area                            ok W H
+//   text ID               a control's text (WM_GETTEXT)              ok "text"
+//   enabled ID            whether a control takes input              ok 1|0
+//   checked ID            whether a check box is checked             ok 1|0
+//   focus                 the control that has the keyboard focus    ok ID
+//   rect ID               a control's place on the screen            ok X Y W H
+//   click ID              a left click in the middle of a control    ok
+//   type TEXT             types the rest of the line, key by key     ok
+//   key NAME[+NAME...]    one key with modifiers: enter, tab, end, home, delete, shift, alt, f4, a…
+//
+// Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
+// the window sees what a real mouse and keyboard produce.
+
+#include <windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "util/wide_text_win32.h"
+#include "win32gui/control_ids.h"
+
+namespace {
+
+HWND WINDOW = nullptr;
+
+std::string json(const std::wstring& wide) {
+    const std::string text = utf16_to_utf8(wide);
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::wstring text_of(HWND control) {
+    const auto length = SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto got = SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
+void send_inputs(std::vector<INPUT>& inputs) {
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(30);
+}
+
+INPUT key_input(WORD vk, WORD scan, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = scan;
+    input.ki.dwFlags = flags;
+    return input;
+}
+
+WORD key_code(const std::string& name) {
+    static const std::pair<const char*, WORD> names[] = {
+        {"enter", VK_RETURN}, {"tab", VK_TAB}, {"end", VK_END}, {"home", VK_HOME}, {"delete", VK_DELETE},
+        {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU}, {"f4", VK_F4}, {"space", VK_SPACE},
+        {"up", VK_UP}, {"down", VK_DOWN}, {"backspace", VK_BACK}};
+    for (const auto& [n, vk] : names) {
+        if (name == n) return vk;
+    }
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[0])));
+    return 0;
+}
+
+void press_keys(const std::string& combo) {
+    std::vector<WORD> keys;
+    std::stringstream parts(combo);
+    for (std::string part; std::getline(parts, part, '+');) keys.push_back(key_code(part));
+    std::vector<INPUT> inputs;
+    for (const WORD vk : keys) inputs.push_back(key_input(vk, 0, 0));
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) inputs.push_back(key_input(*k, 0, KEYEVENTF_KEYUP));
+    send_inputs(inputs);
+}
+
+void type_text(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        std::vector<INPUT> inputs{key_input(0, c, KEYEVENTF_UNICODE), key_input(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP)};
+        send_inputs(inputs);
+    }
+}
+
+void click(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(30);
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    INPUT up = down;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    std::vector<INPUT> inputs{down, up};
+    send_inputs(inputs);
+}
+
+std::string answer(const std::string& command, const std::string& rest) {
+    if (command == "wait") {
+        for (int i = 0; i < 600 && !WINDOW; ++i) {
+            WINDOW = FindWindowW(MAIN_WINDOW_CLASS, nullptr);
+            if (!WINDOW || !IsWindowVisible(WINDOW)) {
+                WINDOW = nullptr;
+                Sleep(100);
+            }
+        }
+        return WINDOW ? "ok" : "err no window";
+    }
+    if (!WINDOW) return "err no window yet";
+    if (command == "title") return "ok " + json(text_of(WINDOW));
+    if (command == "client") {
+        RECT r{};
+        GetClientRect(WINDOW, &r);
+        return "ok " + std::to_string(r.right) + " " + std::to_string(r.bottom);
+    }
+    if (command == "focus") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(WINDOW, nullptr), &info);
+        return "ok " + std::to_string(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
+    }
+    if (command == "type") {
+        type_text(utf8_to_utf16(rest));
+        return "ok";
+    }
+    if (command == "key") {
+        press_keys(rest);
+        return "ok";
+    }
+    const HWND control = GetDlgItem(WINDOW, std::atoi(rest.c_str()));
+    if (!control) return "err no control " + rest;
+    if (command == "text") return "ok " + json(text_of(control));
+    if (command == "enabled") return std::string("ok ") + (IsWindowEnabled(control) ? "1" : "0");
+    if (command == "checked") {
+        return std::string("ok ") + (SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0");
+    }
+    if (command == "rect") {
+        RECT r{};
+        GetWindowRect(control, &r);
+        return "ok " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+               " " + std::to_string(r.bottom - r.top);
+    }
+    if (command == "click") {
+        click(control);
+        return "ok";
+    }
+    return "err unknown command " + command;
+}
+
+}  // namespace
+
+int main() {
+    for (std::string line; std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        std::cout << answer(command, rest) << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "util/wide_text_win32.h"
+#include "win32gui/dpi_win32.h"
+#include "win32gui/layout.h"
+#include "win32gui/main_window_win32.h"
+#include "window/crawl_choices.h"
+#include "window/window_texts.h"
+
+namespace {
+
+HWND child(MainWindow& w, const wchar_t* cls, std::string_view text, DWORD style, int id, DWORD ex_style = 0) {
+    const std::wstring wide = utf8_to_utf16(text);
+    return CreateWindowExW(ex_style, cls, wide.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, w.hwnd,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+int text_width(HDC dc, std::string_view utf8) {
+    const std::wstring text = utf8_to_utf16(utf8);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+void place(HWND control, const Rect& r) { MoveWindow(control, r.x, r.y, r.width, r.height, TRUE); }
+
+}  // namespace
+
+// Created in the row's order, which is also the order Tab follows: the row, the choices, and
+// last the log view.
+void create_controls(MainWindow& w) {
+    w.user_id_label = child(w, L"STATIC", USER_ID_LABEL, SS_LEFT, ID_USER_ID_LABEL);
+    w.user_id_entry = child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_USER_ID_ENTRY, WS_EX_CLIENTEDGE);
+    w.max_pages_label = child(w, L"STATIC", MAX_PAGES_LABEL, SS_LEFT, ID_MAX_PAGES_LABEL);
+    w.max_pages_entry = child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_MAX_PAGES_ENTRY, WS_EX_CLIENTEDGE);
+    w.start_btn = child(w, L"BUTTON", START_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_START_BTN);
+    w.stop_btn = child(w, L"BUTTON", STOP_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_STOP_BTN);
+
+    // The choices for the next press start from config.yaml.
+    const CrawlChoices choices = initial_crawl_choices();
+    w.sync_check = child(w, L"BUTTON", SYNC_TEXT, WS_TABSTOP | BS_AUTOCHECKBOX, ID_SYNC_CHECK);
+    SendMessageW(w.sync_check, BM_SETCHECK, choices.sync ? BST_CHECKED : BST_UNCHECKED, 0);
+    w.jobs_label = child(w, L"STATIC", JOBS_LABEL, SS_LEFT, ID_JOBS_LABEL);
+    w.jobs_box = child(w, L"EDIT", "", WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, ID_JOBS_BOX, WS_EX_CLIENTEDGE);
+    w.jobs_spin = child(w, UPDOWN_CLASSW, "",
+                        UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, ID_JOBS_SPIN);
+    SendMessageW(w.jobs_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.jobs_box), 0);
+    SendMessageW(w.jobs_spin, UDM_SETRANGE32, MIN_JOBS, MAX_JOBS);
+    SendMessageW(w.jobs_spin, UDM_SETPOS32, 0, choices.jobs);
+    w.open_dir_btn = child(w, L"BUTTON", OPEN_DIR_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_OPEN_DIR_BTN);
+
+    w.log_edit = create_log_edit(w.hwnd, ID_LOG_VIEW);
+    w.log_view.attach(w.log_edit);
+    w.status_bar.create(w.hwnd, ID_STATUS_BAR);
+
+    // The save folder's full path shows over 打开保存目录.
+    w.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = w.hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(w.open_dir_btn);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(w.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+
+    EnableWindow(w.stop_btn, FALSE);
+    EnableWindow(w.open_dir_btn, FALSE);
+}
+
+void apply_fonts(MainWindow& w) {
+    const HFONT old_ui = w.ui_font;
+    const HFONT old_log = w.log_font;
+    w.ui_font = create_ui_font(w.dpi);
+    w.log_font = create_log_font(w.dpi);
+    for (HWND control : {w.user_id_label, w.user_id_entry, w.max_pages_label, w.max_pages_entry, w.start_btn,
+                         w.stop_btn, w.sync_check, w.jobs_label, w.jobs_box, w.open_dir_btn, w.tooltip}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.ui_font), TRUE);
+    }
+    SendMessageW(w.log_edit, WM_SETFONT, reinterpret_cast<WPARAM>(w.log_font), TRUE);
+    if (old_ui) DeleteObject(old_ui);
+    if (old_log) DeleteObject(old_log);
+}
+
+void apply_layout(MainWindow& w) {
+    w.status_bar.layout(w.ui_font, w.dpi);
+
+    RECT client{};
+    GetClientRect(w.hwnd, &client);
+    LayoutInput in;
+    in.dpi = static_cast<int>(w.dpi);
+    in.area = {0, 0, client.right, std::max(0, static_cast<int>(client.bottom) - w.status_bar.height())};
+    const HDC dc = GetDC(w.hwnd);
+    const HGDIOBJ old = SelectObject(dc, w.ui_font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    in.text_height = metrics.tmHeight;
+    in.avg_char_width = metrics.tmAveCharWidth;
+    in.user_id_label = text_width(dc, USER_ID_LABEL);
+    in.max_pages_label = text_width(dc, MAX_PAGES_LABEL);
+    in.start_text = text_width(dc, START_TEXT);
+    in.stop_text = text_width(dc, STOP_TEXT);
+    in.sync_text = text_width(dc, SYNC_TEXT);
+    in.jobs_label = text_width(dc, JOBS_LABEL);
+    in.open_dir_text = text_width(dc, OPEN_DIR_TEXT);
+    SelectObject(dc, old);
+    ReleaseDC(w.hwnd, dc);
+    in.check_width = metric_for_dpi(SM_CXMENUCHECK, w.dpi);
+    in.spin_width = metric_for_dpi(SM_CXVSCROLL, w.dpi);
+
+    const WindowLayout layout = compute_layout(in);
+    place(w.user_id_label, layout.user_id_label);
+    place(w.user_id_entry, layout.user_id_entry);
+    place(w.max_pages_label, layout.max_pages_label);
+    place(w.max_pages_entry, layout.max_pages_entry);
+    place(w.start_btn, layout.start_btn);
+    place(w.stop_btn, layout.stop_btn);
+    place(w.sync_check, layout.sync_check);
+    place(w.jobs_label, layout.jobs_label);
+    place(w.jobs_box, layout.jobs_box);
+    // The arrows take their place at the number box's right edge again.
+    SendMessageW(w.jobs_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.jobs_box), 0);
+    place(w.open_dir_btn, layout.open_dir_btn);
+    place(w.log_edit, layout.log_view);
+}

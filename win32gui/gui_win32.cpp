@@ -1,0 +1,65 @@
+// Window mode on Windows: the main window written with the Win32 API and the common controls.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "window/gui.h"
+#include "window/no_window.h"
+#include "runlog/runlog.h"
+#include "system/console.h"
+#include "system/data_dir.h"
+#include "util/wide_text_win32.h"
+#include "win32gui/main_window_win32.h"
+
+namespace {
+
+// A console program started by a double click has a console window of its own, which the
+// window does not need: it goes. Started from cmd or PowerShell, the console is shared with
+// the shell and stays, and the log lines appear in it too.
+void release_own_console() {
+    DWORD processes[2];
+    if (GetConsoleWindow() && GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
+
+}  // namespace
+
+int create_gui(int /*argc*/, char** /*argv*/) {
+    release_own_console();
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                                                       ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    // Never freed: the process ends with the window, abandoning crawls that point into it.
+    auto* window = new MainWindow;
+    const HWND hwnd = open_main_window(*window);
+    if (!hwnd) {
+        // Wine without a display, for one, refuses the window without saying why.
+        const DWORD error = GetLastError();
+        report_no_window(error ? "无法创建窗口：" + system_message(error) : std::string("无法创建窗口"));
+        return NO_WINDOW_STATUS;
+    }
+    ShowWindow(hwnd, SW_SHOWDEFAULT);
+    UpdateWindow(hwnd);
+    SetFocus(window->user_id_entry);
+    start_log_file();
+    report_data_dir(&window->log_view);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab and Shift+Tab move along the controls, Enter becomes IDOK.
+        if (IsDialogMessageW(hwnd, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restore_console();
+    std::_Exit(static_cast<int>(message.wParam));
+}
+
+// The Windows window is drawn with the system's own controls: no toolkit of its own to name.
+std::optional<std::string> gui_library_version() { return std::nullopt; }

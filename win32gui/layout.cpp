@@ -1,0 +1,70 @@
+#include "win32gui/layout.h"
+
+#include <algorithm>
+
+#include "window/window_texts.h"
+
+namespace {
+
+constexpr int CONTROL_PADDING = 8;   // an entry's or a button's frame and inner margin, above and below
+constexpr int BUTTON_PADDING = 24;   // a button's room left and right of its text
+constexpr int MIN_BUTTON_WIDTH = 75;
+constexpr int CHECK_GAP = 6;         // between a check box's box and its text
+constexpr int JOBS_CHARS = 3;
+
+struct Scaled {
+    int dpi;
+    int operator()(int logical) const { return scale(logical, dpi); }
+};
+
+// A control `height` high, centred in a row that begins at `row_top` and is `row_height` high.
+int centred(int row_top, int row_height, int height) { return row_top + (row_height - height) / 2; }
+
+}  // namespace
+
+int scale(int logical, int dpi) { return (logical * dpi + 48) / 96; }
+
+WindowLayout compute_layout(const LayoutInput& in) {
+    const Scaled s{in.dpi};
+    WindowLayout out;
+    const int control_height = in.text_height + s(CONTROL_PADDING);
+    const auto button_width = [&](int text) { return std::max(text + s(BUTTON_PADDING), s(MIN_BUTTON_WIDTH)); };
+    const auto entry_width = [&](int chars) { return chars * in.avg_char_width + s(CONTROL_PADDING); };
+
+    // The input row: a frame margin, then cells with their spacing on every side; each element
+    // against its cell's left edge, the buttons centred in theirs.
+    const int row_top = in.area.y + s(FRAME_MARGIN);
+    const int row_height = control_height + 2 * std::max(s(CELL_SPACING), s(BUTTON_SPACING_Y));
+    int x = in.area.x + s(FRAME_MARGIN);
+    const auto cell = [&](int width, int height, int spacing_x) {
+        const Rect r{x + spacing_x, centred(row_top, row_height, height), width, height};
+        x += width + 2 * spacing_x;
+        return r;
+    };
+    out.user_id_label = cell(in.user_id_label, in.text_height, s(CELL_SPACING));
+    out.user_id_entry = cell(entry_width(USER_ID_CHARS), control_height, s(CELL_SPACING));
+    out.max_pages_label = cell(in.max_pages_label, in.text_height, s(CELL_SPACING));
+    out.max_pages_entry = cell(entry_width(MAX_PAGES_CHARS), control_height, s(CELL_SPACING));
+    out.start_btn = cell(button_width(in.start_text), control_height, s(BUTTON_SPACING_X));
+    out.stop_btn = cell(button_width(in.stop_text), control_height, s(BUTTON_SPACING_X));
+    const int frame_bottom = row_top + row_height + s(FRAME_MARGIN);
+
+    // The choices, lined up under the row's first label.
+    x = in.area.x + s(FRAME_MARGIN + CELL_SPACING);
+    const int choices_top = frame_bottom;
+    const auto choice = [&](int width, int height, int gap_after) {
+        const Rect r{x, centred(choices_top, control_height, height), width, height};
+        x += width + gap_after;
+        return r;
+    };
+    out.sync_check = choice(in.check_width + s(CHECK_GAP) + in.sync_text, control_height, s(CHOICE_SPACING));
+    out.jobs_label = choice(in.jobs_label, in.text_height, 0);
+    out.jobs_box = choice(entry_width(JOBS_CHARS) + in.spin_width, control_height, s(CHOICE_SPACING));
+    out.open_dir_btn = choice(button_width(in.open_dir_text), control_height, 0);
+
+    // The log view takes the rest, with its spacing on every side.
+    const int log_top = choices_top + control_height + s(LOG_SPACING);
+    out.log_view = {in.area.x + s(LOG_SPACING), log_top, std::max(0, in.area.width - 2 * s(LOG_SPACING)),
+                    std::max(0, in.area.bottom() - s(LOG_SPACING) - log_top)};
+    return out;
+}

@@ -1,0 +1,215 @@
+#include "win32gui/main_window_win32.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "system/console.h"
+#include "util/files.h"
+#include "util/wide_text_win32.h"
+#include "win32gui/dpi_win32.h"
+#include "win32gui/layout.h"
+#include "window/crawl_choices.h"
+#include "window/crawl_registry.h"
+#include "window/start_press.h"
+#include "window/status_text.h"
+#include "window/window_texts.h"
+
+namespace {
+
+// Posted by the queue when tasks wait for the window's thread.
+constexpr UINT WM_RUN_QUEUE = WM_APP + 1;
+constexpr UINT_PTR STATUS_TIMER = 1;
+constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+constexpr DWORD WINDOW_EX_STYLE = WS_EX_CONTROLPARENT;
+
+std::string window_text(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    return utf16_to_utf8(text);
+}
+
+// The number box holds what the user typed; what counts is the nearest number in range.
+int jobs_value(const MainWindow& w) {
+    BOOL failed = FALSE;
+    const auto value = static_cast<int>(SendMessageW(w.jobs_spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    return std::clamp(value, MIN_JOBS, MAX_JOBS);
+}
+
+void crawls_changed(MainWindow& w) {
+    const int running = w.registry->running();
+    EnableWindow(w.stop_btn, running > 0);
+    w.status_bar.refresh(w.tally, running, SpeedMeter::Clock::now());
+}
+
+// The button opens the folder of the most recently started crawl that has one.
+void save_dir_ready(MainWindow& w, int crawl_number, const std::filesystem::path& save_path) {
+    if (crawl_number < w.save_dir_crawl) return;
+    w.save_dir_crawl = crawl_number;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(save_path, ec);
+    w.save_dir = ec ? save_path : absolute;
+    EnableWindow(w.open_dir_btn, TRUE);
+    std::wstring tip = w.save_dir.wstring();
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = w.hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(w.open_dir_btn);
+    tool.lpszText = tip.data();
+    SendMessageW(w.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The start button's action (start_download_btn_click): reads the inputs on the window's
+// thread and starts one crawl, or reports why not.
+void on_start(MainWindow& w) {
+    const PressInputs inputs{window_text(w.user_id_entry), window_text(w.max_pages_entry),
+                             SendMessageW(w.sync_check, BM_GETCHECK, 0, 0) == BST_CHECKED, jobs_value(w)};
+    auto options = read_start_press(inputs, &w.log_view);
+    if (!options) return;
+    const int number = ++w.crawls_started;
+    auto observer = std::make_unique<TallyObserver>(
+        w.tally, [&w](std::function<void()> task) { w.queue.post(std::move(task)); },
+        [&w, number](std::filesystem::path path) { save_dir_ready(w, number, path); });
+    w.registry->start(std::move(*options), std::move(observer));
+}
+
+void on_open_dir(const MainWindow& w) {
+    if (w.save_dir.empty()) return;
+    ShellExecuteW(w.hwnd, L"open", w.save_dir.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void on_command(MainWindow& w, int id) {
+    switch (id) {
+    case ID_START_BTN:
+        on_start(w);
+        break;
+    case IDOK: {
+        // Enter: in either entry it presses 开始下载.
+        const HWND focus = GetFocus();
+        if (focus == w.user_id_entry || focus == w.max_pages_entry) on_start(w);
+        break;
+    }
+    case ID_STOP_BTN:
+        w.registry->stop_all();
+        break;
+    case ID_OPEN_DIR_BTN:
+        on_open_dir(w);
+        break;
+    default:
+        break;
+    }
+}
+
+void on_dpi_changed(MainWindow& w, UINT dpi, const RECT& suggested) {
+    w.dpi = dpi;
+    apply_fonts(w);
+    SetWindowPos(w.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    apply_layout(w);
+}
+
+// Closing the window ends the program at once: crawls still running are abandoned wherever
+// they are. They hold pointers into the window, so nothing is torn down.
+[[noreturn]] void on_close() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    restore_console();
+    std::_Exit(0);
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* w = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        w->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+    }
+    auto* w = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
+
+    switch (message) {
+    case WM_CREATE:
+        w->dpi = window_dpi(hwnd);
+        create_controls(*w);
+        apply_fonts(*w);
+        SetTimer(hwnd, STATUS_TIMER, STATUS_REFRESH_MS, nullptr);
+        return 0;
+    case WM_SIZE:
+        apply_layout(*w);
+        return 0;
+    case WM_DPICHANGED:
+        on_dpi_changed(*w, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+        return 0;
+    case WM_COMMAND:
+        on_command(*w, LOWORD(wparam));
+        return 0;
+    case WM_RUN_QUEUE:
+        w->queue.run_pending();
+        return 0;
+    case WM_TIMER:
+        // Also runs tasks whose wake-up message could not be posted.
+        w->queue.run_pending();
+        w->status_bar.refresh(w->tally, w->registry->running(), SpeedMeter::Clock::now());
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        // The read-only log view keeps the look of a text area, not of a disabled one.
+        if (reinterpret_cast<HWND>(lparam) == w->log_edit) {
+            SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_WINDOW));
+            SetTextColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_WINDOWTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    case WM_CLOSE:
+        on_close();
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : queue([this] { return hwnd && PostMessageW(hwnd, WM_RUN_QUEUE, 0, 0); }),
+      log_view(queue),
+      registry(std::make_unique<CrawlRegistry>([this](std::function<void()> task) { queue.post(std::move(task)); },
+                                               [this] { crawls_changed(*this); })) {}
+
+MainWindow::~MainWindow() {
+    // Crawls still running (only when the program goes on without its window) stop first,
+    // while the view and the tally they report to still stand.
+    registry.reset();
+}
+
+HWND open_main_window(MainWindow& w) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = window_proc;
+    window_class.hInstance = instance;
+    window_class.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    window_class.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = MAIN_WINDOW_CLASS;
+    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+
+    const std::wstring title = utf8_to_utf16(WINDOW_TITLE);
+    const HWND hwnd = CreateWindowExW(WINDOW_EX_STYLE, MAIN_WINDOW_CLASS, title.c_str(), WINDOW_STYLE, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, &w);
+    if (!hwnd) return nullptr;
+    // The client area is 800 × 600 logical pixels at the DPI of the monitor the window opened on.
+    const RECT client{0, 0, scale(WINDOW_WIDTH, static_cast<int>(w.dpi)), scale(WINDOW_HEIGHT, static_cast<int>(w.dpi))};
+    const RECT outer = window_rect_for_client(client, WINDOW_STYLE, WINDOW_EX_STYLE, w.dpi);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The status bar has its parts now: its texts are there from the start, not from the
+    // timer's first tick.
+    w.status_bar.refresh(w.tally, 0, SpeedMeter::Clock::now());
+    return hwnd;
+}
