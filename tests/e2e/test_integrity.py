@@ -214,8 +214,13 @@ class EncodedBodies(IntegrityTest):
 @unittest.skipUnless(shutil.which("strace") and not wine.LOADER, "watches the program's system calls with strace")
 class FlushedBeforeRecorded(IntegrityTest):
     def command(self, *args):
+        # LeakSanitizer cannot run under ptrace: in a sanitizer build the traced program looks
+        # for leaks no more (every other test still does).
+        env = []
+        if "ASAN_OPTIONS" in os.environ:
+            env = ["env", "ASAN_OPTIONS=" + os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"]
         return ["strace", "-f", "-qq", "-y", "-e", "trace=write,pwrite64,fsync,fdatasync", "-o", self.trace] + \
-            super().command(*args)
+            env + super().command(*args)
 
     def traced_run(self, *options):
         """The run's system calls on files (each without its process id), and the indexes of
