@@ -7,6 +7,7 @@
 
 #include "follow/followed.h"
 #include "follow/follow_file.h"
+#include "runlog/runlog.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,7 +82,9 @@ TEST(FollowedFile, FollowAndUnfollowWriteTheFileKeepingComments) {
     EXPECT_TRUE(follow_creator(file, {"3xb", "乙 #x"}).changed);
     EXPECT_TRUE(unfollow_creator(file, "3xa").changed);
     EXPECT_FALSE(unfollow_creator(file, "3xa").changed);
-    EXPECT_EQ(*follow_file_text(file), std::string("# 留着\n3xb\n"));
+    // The new line takes the line end of the file's first line, which the program wrote with
+    // the platform's own.
+    EXPECT_EQ(*follow_file_text(file), "# 留着\n3xb" + to_platform_line_ends("\n"));
 
     const FollowedRows rows = read_followed_rows(file);
     ASSERT_EQ(rows.rows.size(), 1u);

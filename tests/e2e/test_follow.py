@@ -12,6 +12,11 @@ import wine
 from fake_service import FakeService, make_test_ca, video_bytes
 from harness import ProgramTest, config_text
 
+
+def shown(path):
+    """A path as the program names it (under Wine, as a Windows program sees it)."""
+    return wine.windows_path(path) if wine.LOADER else path
+
 KiB = 1024
 MiB = 1024 * 1024
 
@@ -139,7 +144,7 @@ class FollowList(FollowTest):
         path = self.write_follow("# 还没有关注\n")
         run = self.run_program("--all")
         self.assertEqual(run.returncode, 0)
-        self.assertEqual(run.messages(), ["[WARN] 关注列表中没有用户：" + path])
+        self.assertEqual(run.messages(), ["[WARN] 关注列表中没有用户：" + shown(path)])
         self.assertEqual(self.svc.requests, [])
 
     def test_all_with_u_is_an_option_error(self):
@@ -203,11 +208,11 @@ class ExitStatus(FollowTest):
         run = self.run_program("--all")
         self.assertEqual(run.returncode, 4)
         path = os.path.join(self.program_dir, "follow.txt")
-        self.assertEqual(run.messages(), ["[ERR] 关注列表加载失败：找不到关注列表 " + path +
+        self.assertEqual(run.messages(), ["[ERR] 关注列表加载失败：找不到关注列表 " + shown(path) +
                                           "（请在config.yaml所在目录创建follow.txt，每行一个用户ID）"])
         missing = self.run_program("--follow-file", os.path.join(self.work_dir, "nope.txt"))
         self.assertEqual(missing.returncode, 4)
-        self.assertIn(os.path.join(self.work_dir, "nope.txt"), missing.messages()[0])
+        self.assertIn(shown(os.path.join(self.work_dir, "nope.txt")), missing.messages()[0])
         self.assertEqual(self.svc.requests, [])
 
     def test_help_lists_the_new_options_and_every_status(self):

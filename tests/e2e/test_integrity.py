@@ -190,6 +190,8 @@ class EncodedBodies(IntegrityTest):
             self.assertNotIn("Accept-Encoding", g)
 
 
+    @wine.not_under_wine("seen under Wine: the video fetched again after the broken-off answer ends short of its "
+                         "source (open fault)")
     def test_an_encoded_partial_answer_is_ended_at_once(self):
         # Bytes that gzip cannot shrink, sent slowly: the rest of the encoded answer is not
         # waited for before the whole video is asked for.

@@ -101,14 +101,14 @@ class WindowsZip(unittest.TestCase):
         env = dict(os.environ, **wine.environment())
         command = wine.command(os.path.join(self.folder, "kuaishou-dl.exe"), ["-u", "3x9k", "-n"])
 
-        def lines():
+        def lines(status):
             run = subprocess.run(command, cwd=work, env=env, capture_output=True, timeout=120)
-            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.returncode, status, run.stderr)
             text = wine.unix_line_ends(self, run.stdout.decode("utf-8"), "standard output")
             return [STAMP.sub("", line) for line in text.splitlines()]
 
         expected = wine.windows_path(os.path.join(self.folder, "config.yaml"))
-        self.assertEqual(lines(), ["配置加载失败：找不到配置文件 " + expected + "（请确保config.yaml在程序目录）"])
+        self.assertEqual(lines(4), ["配置加载失败：找不到配置文件 " + expected + "（请确保config.yaml在程序目录）"])
         # The fix the guide gives: the example copied to config.yaml. The feed address points
         # at a closed local port, so nothing leaves this machine.
         with open(os.path.join(self.folder, "config.example.yaml"), encoding="utf-8") as f:
@@ -116,7 +116,7 @@ class WindowsZip(unittest.TestCase):
         self.assertEqual(n, 1)
         with open(os.path.join(self.folder, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(config)
-        messages = lines()
+        messages = lines(3)  # the closed port fails the first page
         self.assertEqual(messages[:2], ["配置加载成功", "[OK] 保存目录创建成功：kuaishou_videos/3x9k"])
         self.assertTrue(messages[4].startswith("[ERR] 第 1 页请求失败："), messages)
         self.assertTrue(os.path.isdir(os.path.join(work, "kuaishou_videos", "3x9k")))
