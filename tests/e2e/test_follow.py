@@ -212,7 +212,8 @@ class ExitStatus(FollowTest):
                                           "（请在config.yaml所在目录创建follow.txt，每行一个用户ID）"])
         missing = self.run_program("--follow-file", os.path.join(self.work_dir, "nope.txt"))
         self.assertEqual(missing.returncode, 4)
-        self.assertIn(shown(os.path.join(self.work_dir, "nope.txt")), missing.messages()[0])
+        # Named as it was given on the command line.
+        self.assertIn(os.path.join(self.work_dir, "nope.txt"), missing.messages()[0])
         self.assertEqual(self.svc.requests, [])
 
     def test_help_lists_the_new_options_and_every_status(self):
