@@ -63,7 +63,7 @@ Options parse_command_line_args(int argc, char** argv) {
                                        "从 Firefox 配置文件读取 Cookie（firefox 或 firefox:配置文件名/文件夹），优先于配置项")
                             ->type_name("firefox[:PROFILE]")
                             ->check(CLI::Validator(
-                                [](std::string& value) { return browser_spec_error(value).value_or(std::string()); }, ""))
+                                [](std::string& value) { return browser_choice_error(value).value_or(std::string()); }, ""))
                             ->excludes(cookies_opt);
     std::string follow_file;
     auto* all_opt = app.add_flag("--all", options.all,

@@ -73,9 +73,9 @@ struct SourceName {
     std::string profile;  // empty: the default profile
 };
 
-std::variant<SourceName, std::string> firefox_named(std::string_view spec) {
-    if (auto error = browser_spec_error(spec)) return *error;
-    return SourceName{SourceName::Kind::Firefox, {}, browser_profile(spec)};
+std::variant<SourceName, std::string> firefox_named(std::string_view choice) {
+    if (auto error = browser_choice_error(choice)) return *error;
+    return SourceName{SourceName::Kind::Firefox, {}, browser_profile(choice)};
 }
 
 // A key that is absent or null gives nothing; one that is there must be text.
@@ -146,8 +146,8 @@ bool check_for_feed(const SourceRead& read, const RequestTarget& feed, std::int6
 
 }  // namespace
 
-std::optional<std::string> browser_spec_error(std::string_view spec) {
-    const std::string_view name = spec.substr(0, spec.find(':'));
+std::optional<std::string> browser_choice_error(std::string_view choice) {
+    const std::string_view name = choice.substr(0, choice.find(':'));
     const std::string browser = ascii_lower(name);
     if (browser == "firefox") return std::nullopt;
     for (const char* chromium : {"chrome", "chromium", "edge", "brave", "opera", "vivaldi"})
@@ -157,9 +157,9 @@ std::optional<std::string> browser_spec_error(std::string_view spec) {
     return "不支持的浏览器：" + std::string(name) + "（只支持 firefox）";
 }
 
-std::string browser_profile(std::string_view spec) {
-    const std::size_t colon = spec.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(spec.substr(colon + 1));
+std::string browser_profile(std::string_view choice) {
+    const std::size_t colon = choice.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(choice.substr(colon + 1));
 }
 
 CookieStart start_cookie_source(const CookieOptions& given, const Config& config, const fs::path& config_dir,

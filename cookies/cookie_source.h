@@ -18,11 +18,11 @@ struct CookieOptions {
     std::optional<std::string> browser;  // --cookies-from-browser firefox[:PROFILE]
 };
 
-// Why `spec` does not name a usable browser: "firefox" or "firefox:PROFILE" (the browser's
+// Why `choice` does not name a usable browser: "firefox" or "firefox:PROFILE" (the browser's
 // name in any letter case). nullopt when it does.
-[[nodiscard]] std::optional<std::string> browser_spec_error(std::string_view spec);
-// The PROFILE of a usable spec; empty for the default profile.
-[[nodiscard]] std::string browser_profile(std::string_view spec);
+[[nodiscard]] std::optional<std::string> browser_choice_error(std::string_view choice);
+// The PROFILE of a usable choice; empty for the default profile.
+[[nodiscard]] std::string browser_profile(std::string_view choice);
 
 // What the start of a crawl learns from its cookie source.
 struct CookieStart {
