@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"
 
@@ -143,11 +144,6 @@ TEST_F(FirefoxCookiesTest, ACookieOnlyInTheWalOfARunningFirefoxIsRead) {
 }
 
 TEST_F(FirefoxCookiesTest, TheProfileIsLeftAsItWasAndTheCopyIsRemoved) {
-#ifdef _WIN32
-    // Seen under Wine: the temporary copy's folder stays behind after the reading. Until that
-    // is mended, this check runs on POSIX systems only.
-    GTEST_SKIP() << "the temporary copy's folder stays behind on Windows (open fault)";
-#endif
     make_db(16)->add(".kuaishou.com", "old", "1", 1900000000000);
     Db firefox(db_file());
     firefox.exec("PRAGMA wal_autocheckpoint=0");
@@ -155,18 +151,22 @@ TEST_F(FirefoxCookiesTest, TheProfileIsLeftAsItWasAndTheCopyIsRemoved) {
     fs::path wal = db_file();
     wal += "-wal";
     const std::string db_before = tmp_.read(db_file()), wal_before = tmp_.read(wal);
-    auto copies = [] {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-            if (entry.path().filename().string().starts_with("kuaishou-dl-cookies-")) found.push_back(entry.path());
-        return found;
-    };
-    const auto copies_before = copies();
+    // A temporary folder of this test's own, so that other tests reading cookies at the same
+    // time cannot make a copy appear or vanish in it.
+    const fs::path temp = tmp_.path() / "temp";
+    fs::create_directories(temp);
+#ifdef _WIN32
+    const ScopedEnv tmp_var("TMP", path_to_utf8(temp)), temp_var("TEMP", path_to_utf8(temp));
+#else
+    const ScopedEnv tmpdir("TMPDIR", path_to_utf8(temp));
+#endif
+    // (Compared by name: a folder's identity is not something every Windows file system gives.)
+    ASSERT_EQ((fs::temp_directory_path() / "x").lexically_normal(), (temp / "x").lexically_normal());
 
     EXPECT_EQ(read().cookies.size(), 2u);
     EXPECT_EQ(tmp_.read(db_file()), db_before);
     EXPECT_EQ(tmp_.read(wal), wal_before);
-    EXPECT_EQ(copies(), copies_before);
+    EXPECT_TRUE(fs::is_empty(temp));
 }
 
 TEST_F(FirefoxCookiesTest, DatabasesThatAreNotFirefoxsAreRefusedWithTheirReason) {

@@ -239,8 +239,11 @@ class FirefoxTest(ProgramTest):
         self.add(running, "127.0.0.1", "did", "container", FAR * 1000, origin="^userContextId=1", created=3)
         self.assertGreater(os.path.getsize(os.path.join(self.profile, "cookies.sqlite-wal")), 0)
 
-        run = self.crawl("3x9k", "--cookies-from-browser", "firefox", env=self.env_home())
+        temp = os.path.join(self.root, "temp")
+        os.makedirs(temp)
+        run = self.crawl("3x9k", "--cookies-from-browser", "firefox", env=dict(self.env_home(), TMPDIR=temp))
         running.close()
+        self.assertEqual(os.listdir(temp), [])  # the private copy of the database is gone
         self.assertEqual(run.returncode, 0, run.stderr)
         for text in (run.log_text, run.stdout, run.stderr):
             self.assertNotIn(SECRET, text)
