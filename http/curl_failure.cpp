@@ -47,7 +47,11 @@ Failure curl_failure(CURLcode code, const char* errbuf, const ProxyPart& proxy) 
     }
     Failure failure = curl_failure(code, errbuf);
     switch (code) {
-        case CURLE_COULDNT_RESOLVE_PROXY: failure.text = "无法解析代理服务器 " + proxy.shown + "：" + detail; break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            // libcurl gives this code also to an address it cannot read at all.
+            failure.text = (detail.rfind("Unsupported proxy", 0) == 0 ? "代理地址无法识别 " : "无法解析代理服务器 ") +
+                           proxy.shown + "：" + detail;
+            break;
         case CURLE_COULDNT_CONNECT: failure.text = "无法连接代理服务器 " + proxy.shown + "：" + detail; break;
         default: failure.text += "（代理服务器：" + proxy.shown + "）"; break;
     }
