@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,15 @@ private:
     std::vector<std::unique_ptr<ScopedEnv>> cleared_;
 };
 
+// The name a line gives for a variable: on Windows, where names have no case, the one libcurl
+// asks for first.
+std::string as_found(std::string name) {
+#ifdef _WIN32
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    return name;
+}
+
 std::string chosen(std::string_view url) {
     const auto proxy = http::environment_proxy_for(url);
     return proxy ? proxy->address + " | " + proxy->origin : "none";
@@ -44,8 +54,8 @@ TEST(EnvironmentProxy, EachSchemeTakesItsVariableThenAllProxy) {
     }
     {
         ProxyEnv env{{"HTTPS_PROXY", "http://S:2"}, {"ALL_PROXY", "http://A:3"}};
-        EXPECT_EQ(chosen("https://example.com/"), "http://S:2 | 环境变量 HTTPS_PROXY");
-        EXPECT_EQ(chosen("http://example.com/"), "http://A:3 | 环境变量 ALL_PROXY");
+        EXPECT_EQ(chosen("https://example.com/"), "http://S:2 | 环境变量 " + as_found("HTTPS_PROXY"));
+        EXPECT_EQ(chosen("http://example.com/"), "http://A:3 | 环境变量 " + as_found("ALL_PROXY"));
     }
     {
         // An empty variable counts as none, as libcurl has it.

@@ -1,6 +1,6 @@
-// The current user's proxy as WinHTTP sees it: automatic configuration (an auto-config
-// script's address, or auto-detection) asked for each address, and when it cannot answer, the
-// fixed proxy with its bypass list, as Windows itself falls back.
+// The current user's proxy as WinHTTP sees it: automatic configuration (auto-detection, an
+// auto-config script's address) asked for each address, and when it cannot answer, the fixed
+// proxy with its bypass list, as Windows itself falls back.
 
 #include <windows.h>
 #include <winhttp.h>
@@ -61,21 +61,21 @@ struct AutomaticAnswer {
     std::string list, bypass;
 };
 
-AutomaticAnswer ask_automatic(const WINHTTP_CURRENT_USER_IE_PROXY_CONFIG& config, std::string_view url) {
-    const std::wstring key = (config.fAutoDetect ? L"detect " : L"") +
-                             std::wstring(config.lpszAutoConfigUrl ? config.lpszAutoConfigUrl : L"");
+// One way of automatic configuration: auto-detection (`script` null) or the script at `script`.
+// Asked one at a time, as WinHTTP does not take both in one call everywhere.
+AutomaticAnswer ask_automatic(const wchar_t* script, std::string_view url) {
+    const std::wstring key = script ? std::wstring(L"script ") + script : L"detect";
     std::lock_guard lock(AUTOMATIC_MUTEX);
     if (FAILED_AUTOMATIC.contains(key)) return {};
     static Session session;
     if (!session.handle) return {};
     WINHTTP_AUTOPROXY_OPTIONS options{};
-    if (config.fAutoDetect) {
-        options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+    if (script) {
+        options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = script;
+    } else {
+        options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
         options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
-    }
-    if (config.lpszAutoConfigUrl) {
-        options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
-        options.lpszAutoConfigUrl = config.lpszAutoConfigUrl;
     }
     options.fAutoLogonIfChallenged = TRUE;
     ProxyInfo found;
@@ -83,7 +83,7 @@ AutomaticAnswer ask_automatic(const WINHTTP_CURRENT_USER_IE_PROXY_CONFIG& config
         FAILED_AUTOMATIC.insert(key);
         return {};
     }
-    if (found.info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !found.info.lpszProxy) return {Answer::Direct};
+    if (found.info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !found.info.lpszProxy) return {Answer::Direct, {}, {}};
     return {Answer::Proxy, text_of(found.info.lpszProxy), text_of(found.info.lpszProxyBypass)};
 }
 
@@ -102,16 +102,23 @@ std::optional<Proxy> system_proxy_for(std::string_view url) {
     const UserSettings settings;
     if (!settings.read) return std::nullopt;
     const auto& config = settings.config;
-    if (config.fAutoDetect || config.lpszAutoConfigUrl) {
-        const AutomaticAnswer automatic = ask_automatic(config, url);
-        if (automatic.answer == Answer::Direct) return std::nullopt;
-        if (automatic.answer == Answer::Proxy) {
-            auto chosen = from_lists(automatic.list, automatic.bypass, *parts);
-            if (!chosen) return std::nullopt;
-            return Proxy{std::move(*chosen), config.lpszAutoConfigUrl
-                                                 ? "系统代理设置的自动配置脚本 " + text_of(config.lpszAutoConfigUrl)
-                                                 : std::string("系统代理设置的自动检测")};
-        }
+    // Windows' order: auto-detection, then the configured script, then the fixed proxy. An
+    // answer of automatic configuration is final, "go direct" included.
+    AutomaticAnswer automatic;
+    std::string origin;
+    if (config.fAutoDetect) {
+        automatic = ask_automatic(nullptr, url);
+        origin = "系统代理设置的自动检测";
+    }
+    if (automatic.answer == Answer::NoAnswer && config.lpszAutoConfigUrl) {
+        automatic = ask_automatic(config.lpszAutoConfigUrl, url);
+        origin = "系统代理设置的自动配置脚本 " + text_of(config.lpszAutoConfigUrl);
+    }
+    if (automatic.answer == Answer::Direct) return std::nullopt;
+    if (automatic.answer == Answer::Proxy) {
+        auto chosen = from_lists(automatic.list, automatic.bypass, *parts);
+        if (!chosen) return std::nullopt;
+        return Proxy{std::move(*chosen), std::move(origin)};
     }
     if (!config.lpszProxy) return std::nullopt;
     auto chosen = from_lists(text_of(config.lpszProxy), text_of(config.lpszProxyBypass), *parts);

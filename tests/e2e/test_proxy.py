@@ -1,9 +1,14 @@
 """Proxies as the system has them: the proxy variables (read by libcurl, on every system), and
 under Wine the current user's Windows proxy setting; a proxy that refuses or cannot be
 reached; credentials that never show."""
+import http.server
 import os
 import re
 import shutil
+import struct
+import subprocess
+import tempfile
+import threading
 import unittest
 
 import wine
@@ -213,6 +218,181 @@ class TunnelledProxy(ProxyTestCase):
             self.assertEqual(run.returncode, 3, run.stdout)
             self.assertIn("[ERR] 第 1 页请求失败：代理服务器 %s %s" % (proxy.address(), said), run.messages())
             self.assertEqual(self.svc.requests, [])
+
+
+INTERNET_SETTINGS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings"
+# DefaultConnectionSettings' flags: direct, a fixed proxy, an auto-config script, auto-detection.
+DIRECT, FIXED, SCRIPT, DETECT = 1, 2, 4, 8
+
+
+def connection_settings(flags, proxy="", bypass="", script=""):
+    """The binary value in which Windows keeps a connection's proxy setting, and the only one that
+    WinHTTP reads under Wine: a version, a counter, the flags, then the proxy, bypass and script
+    addresses, each after its length (real Windows writes more behind; Wine reads no further)."""
+    data = struct.pack("<III", 0x46, 1, flags)
+    for text in (proxy, bypass, script):
+        raw = text.encode("ascii")
+        data += struct.pack("<I", len(raw)) + raw
+    return (data + bytes(32)).hex()
+
+
+class PacServer:
+    """Serves one auto-config script at /proxy.pac."""
+
+    def __init__(self, script):
+        body = script.encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "application/x-ns-proxy-autoconfig")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/proxy.pac" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+@unittest.skipUnless(wine.LOADER, "the Windows system proxy: only the Windows program under Wine has one")
+class WindowsSystemProxy(ProxyTestCase):
+    """The current user's proxy setting, written into the registry of a Wine prefix of this
+    class's own (the other tests' programs must not see it). Both forms are written: the
+    named values that the Settings app and Internet Options keep (ProxyEnable, ProxyServer,
+    ProxyOverride, AutoConfigURL) and the binary DefaultConnectionSettings beside them, which is
+    what WinHTTP actually reads under Wine."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = tempfile.mkdtemp(prefix="ksdl-wine-proxy-")
+        try:
+            cls.prefix_env = wine.own_prefix(cls.prefix)
+        except BaseException:
+            shutil.rmtree(cls.prefix, True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        wine.remove_prefix(cls.prefix)
+
+    def setUp(self):
+        super().setUp()
+        self.svc = FakeService()
+        self.addCleanup(self.svc.close)
+        self.write_config(config_text(self.svc.url("/feed"), timeout=5))
+
+    def env(self, **extra):
+        return super().env(**dict(self.prefix_env, **extra))
+
+    def reg(self, *args):
+        subprocess.run([wine.LOADER, "reg"] + list(args) + ["/f"], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def system_setting(self, enable, server="", bypass="", script=""):
+        """The user's setting as the Settings app leaves it: a server and bypass list kept
+        while the proxy is switched off."""
+        self.reg("add", INTERNET_SETTINGS, "/v", "ProxyEnable", "/t", "REG_DWORD", "/d", "1" if enable else "0")
+        self.reg("add", INTERNET_SETTINGS, "/v", "ProxyServer", "/t", "REG_SZ", "/d", server)
+        self.reg("add", INTERNET_SETTINGS, "/v", "ProxyOverride", "/t", "REG_SZ", "/d", bypass)
+        if script:
+            self.reg("add", INTERNET_SETTINGS, "/v", "AutoConfigURL", "/t", "REG_SZ", "/d", script)
+        else:
+            subprocess.run([wine.LOADER, "reg", "delete", INTERNET_SETTINGS, "/v", "AutoConfigURL", "/f"],
+                           env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        flags = DIRECT | (FIXED if enable else 0) | (SCRIPT if script else 0)
+        self.reg("add", INTERNET_SETTINGS + r"\Connections", "/v", "DefaultConnectionSettings", "/t", "REG_BINARY",
+                 "/d", connection_settings(flags, server, bypass, script))
+
+    def test_the_feed_and_the_videos_reach_the_system_proxy(self):
+        self.serve(self.svc, "a.mp4", "b.mp4")
+        proxy = self.proxy()
+        self.system_setting(True, "127.0.0.1:%d" % proxy.port)
+        run = self.crawl()
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assert_saved(2)
+        self.assertIn("[INFO] 使用代理服务器：http://127.0.0.1:%d（来自系统代理设置）" % proxy.port, run.messages())
+        self.assertEqual([r["method"] for r in proxy.seen()], ["POST", "GET", "GET"])
+        self.assert_through(self.svc, proxy, self.svc.requests)
+
+    def test_a_host_in_the_bypass_list_goes_direct(self):
+        # The feed on 127.0.0.1 through the proxy named for http; the videos on localhost, a
+        # name without a dot, which "<local>" exempts.
+        self.serve(self.svc, "a.mp4", video_host="localhost")
+        proxy = self.proxy()
+        self.system_setting(True, "https=127.0.0.1:%d;http=127.0.0.1:%d" % (closed_port(), proxy.port),
+                            "*.example.org;<local>")
+        run = self.crawl()
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assert_saved(1)
+        self.assertIn("[INFO] 使用代理服务器：http://127.0.0.1:%d（来自系统代理设置）" % proxy.port, run.messages())
+        self.assert_through(self.svc, proxy, self.svc.requests_for("POST"))
+        self.assert_direct(self.svc, proxy, self.svc.requests_for("GET"))
+
+        # The feed's own host listed: nothing to name, although the videos go through the proxy.
+        shutil.rmtree(self.save_dir())
+        self.svc.requests.clear()
+        self.svc.feed_index = 0
+        self.system_setting(True, "127.0.0.1:%d" % proxy.port, "127.0.0.*")
+        run = self.crawl()
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assert_saved(1)
+        self.assertFalse([m for m in run.messages() if "代理" in m], run.messages())
+        self.assert_direct(self.svc, proxy, self.svc.requests_for("POST"))
+        self.assert_through(self.svc, proxy, self.svc.requests_for("GET"))
+
+    def test_with_the_setting_off_every_request_goes_direct(self):
+        self.serve(self.svc, "a.mp4")
+        proxy = self.proxy()
+        self.system_setting(False, "127.0.0.1:%d" % proxy.port)
+        run = self.crawl()
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assert_saved(1)
+        self.assertFalse([m for m in run.messages() if "代理" in m], run.messages())
+        self.assertEqual(proxy.seen(), [])
+
+    def test_a_variable_wins_over_the_system_setting(self):
+        self.serve(self.svc, "a.mp4")
+        system, named = self.proxy(), self.proxy()
+        self.system_setting(True, "127.0.0.1:%d" % system.port)
+        run = self.crawl(env=self.env(http_proxy=named.address()))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertIn("[INFO] 使用代理服务器：%s（来自环境变量 http_proxy）" % named.address(), run.messages())
+        self.assertEqual(system.seen(), [])
+        self.assert_through(self.svc, named, self.svc.requests)
+
+        # no_proxy exempts a host from the system's proxy too.
+        shutil.rmtree(self.save_dir())
+        self.svc.requests.clear()
+        self.svc.feed_index = 0
+        run = self.crawl(env=self.env(no_proxy="127.0.0.1"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertFalse([m for m in run.messages() if "代理" in m], run.messages())
+        self.assertEqual(system.seen(), [])
+
+    def test_an_auto_config_script_chooses_per_address(self):
+        self.serve(self.svc, "a.mp4", video_host="localhost")
+        proxy = self.proxy()
+        pac = PacServer('function FindProxyForURL(url, host) {\n'
+                        '  if (host == "localhost") return "DIRECT";\n'
+                        '  return "PROXY 127.0.0.1:%d; DIRECT";\n}\n' % proxy.port)
+        self.addCleanup(pac.close)
+        # A fixed proxy that refuses, which the script's answers must win over.
+        self.system_setting(False, "127.0.0.1:%d" % closed_port(), script=pac.url)
+        run = self.crawl()
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assert_saved(1)
+        self.assertIn("[INFO] 使用代理服务器：http://127.0.0.1:%d（来自系统代理设置的自动配置脚本 %s）"
+                      % (proxy.port, pac.url), run.messages())
+        self.assert_through(self.svc, proxy, self.svc.requests_for("POST"))
+        self.assert_direct(self.svc, proxy, self.svc.requests_for("GET"))
 
 
 if __name__ == "__main__":
