@@ -11,6 +11,7 @@
 #include "crawl/page_workers.h"
 #include "crawl/session.h"
 #include "feed/feed_json.h"
+#include "http/proxy.h"
 #include "runlog/runlog.h"
 #include "sync/sync_run.h"
 #include "system/data_dir.h"
@@ -190,6 +191,17 @@ void walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<http::C
     }
 }
 
+// Names the proxy that the feed's requests go through, so that a run shows which one it used;
+// nothing when they go direct.
+void log_proxy(const CrawlSession& session) {
+    const auto settings = session.settings();
+    const auto* api_url = std::get_if<std::string>(&settings->api_url);
+    if (!api_url) return;
+    if (const auto proxy = http::proxy_in_use(*api_url))
+        log_info("[INFO] 使用代理服务器：" + http::proxy_shown(proxy->address) + "（来自" + proxy->origin + "）",
+                 session.view());
+}
+
 }  // namespace
 
 CrawlResult crawl_kuaishou_videos(const CrawlOptions& options) {
@@ -218,6 +230,7 @@ CrawlResult crawl_kuaishou_videos(const CrawlOptions& options) {
     if (CrawlObserver* observer = session.observer()) observer->save_dir_ready(session.save_path);
     if (sync_requested(options.sync, *session.own_config, session.view()))
         session.sync = SyncRun::start(session.save_path, session.view(), options.stop);
+    log_proxy(session);
 
     // One client per worker; with one video at a time, the crawl's own thread is the worker.
     std::vector<std::unique_ptr<http::Client>> own_clients;

@@ -8,6 +8,7 @@
 
 #include "http/curl_failure.h"
 #include "http/http.h"
+#include "http/proxy.h"
 #include "util/text.h"
 
 namespace http {
@@ -45,10 +46,28 @@ struct Transfer {
     double deadline_seconds = 0;
     bool connected = false;
     curl_off_t last_down = 0, last_up = 0;
+    std::optional<Proxy> proxy_set;  // what CURLOPT_PROXY names, when anything
+
+    // The proxy the transfer goes through at the address it has reached (a redirect may
+    // lead to a host that no_proxy exempts).
+    std::optional<Proxy> proxy_now() const {
+        char* url = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return std::nullopt;
+        return proxy_in_effect(proxy_set, url);
+    }
 
     std::optional<std::string> deliver_head() {
         head_delivered = true;
+        // Only a proxy answers 407: the request never reached the service.
+        if (head.status == 407)
+            if (const auto proxy = proxy_now()) return proxy_refusal_text(proxy_part(*proxy), 407);
         return *on_head ? (*on_head)(head) : std::nullopt;
+    }
+
+    ProxyPart proxy_part(const Proxy& proxy) const {
+        ProxyPart part{proxy_shown(proxy.address)};
+        part.has_credentials = proxy_has_credentials(proxy.address);
+        return part;
     }
 };
 
@@ -228,6 +247,9 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     o.set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "REDIR_PROTOCOLS_STR");
     o.set(CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L, "FOLLOWLOCATION");
     o.set(CURLOPT_MAXREDIRS, MAX_REDIRECTS, "MAXREDIRS");
+    // Without a proxy of the system's, libcurl reads the proxy variables itself.
+    t.proxy_set = proxy_to_set(request.url);
+    if (t.proxy_set) o.set(CURLOPT_PROXY, t.proxy_set->address.c_str(), "PROXY");
     o.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t.timeout * 1000)), "CONNECTTIMEOUT_MS");
     o.set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
     o.set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
@@ -274,7 +296,17 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
         const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
         failure = Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
     } else if (code != CURLE_OK) {
-        failure = curl_failure(code, errbuf);
+        const auto proxy = t.proxy_now();
+        if (proxy) {
+            ProxyPart part = t.proxy_part(*proxy);
+            curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &part.connect_status);
+            failure = curl_failure(code, errbuf, part);
+        } else {
+            failure = curl_failure(code, errbuf);
+        }
+        // libcurl quotes an address it cannot use as it was given, password and all.
+        for (const auto& named : {proxy, t.proxy_set, environment_proxy_for(request.url)})
+            if (named) failure->text = without_proxy_credentials(std::move(failure->text), named->address);
     } else if (!t.head_delivered) {
         if (auto err = t.deliver_head()) failure = Failure{*err};
     }

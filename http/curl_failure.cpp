@@ -10,8 +10,8 @@ std::string describe_text(CURLcode code, const char* errbuf) {
     const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT: return "连接超时：" + detail;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: return "无法解析主机：" + detail;
+        case CURLE_COULDNT_RESOLVE_HOST: return "无法解析主机：" + detail;
+        case CURLE_COULDNT_RESOLVE_PROXY: return "无法解析代理服务器：" + detail;
         case CURLE_COULDNT_CONNECT: return "无法连接服务器：" + detail;
         case CURLE_TOO_MANY_REDIRECTS: return "重定向次数超过 " + std::to_string(MAX_REDIRECTS) + " 次";
         case CURLE_PEER_FAILED_VERIFICATION:
@@ -36,6 +36,35 @@ std::string describe_text(CURLcode code, const char* errbuf) {
 }
 
 }  // namespace
+
+Failure curl_failure(CURLcode code, const char* errbuf, const ProxyPart& proxy) {
+    const std::string detail = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    if (proxy.connect_status >= 300) {
+        // A gateway that could not reach the service may do so later; any other refusal
+        // (credentials, a forbidden port) comes back the same.
+        const bool may_pass = proxy.connect_status == 502 || proxy.connect_status == 503 || proxy.connect_status == 504;
+        return {proxy_refusal_text(proxy, proxy.connect_status), may_pass ? FailureKind::Network : FailureKind::Other};
+    }
+    Failure failure = curl_failure(code, errbuf);
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            // libcurl gives this code also to an address it cannot read at all.
+            failure.text = (detail.rfind("Unsupported proxy", 0) == 0 ? "代理地址无法识别 " : "无法解析代理服务器 ") +
+                           proxy.shown + "：" + detail;
+            break;
+        case CURLE_COULDNT_CONNECT: failure.text = "无法连接代理服务器 " + proxy.shown + "：" + detail; break;
+        default: failure.text += "（代理服务器：" + proxy.shown + "）"; break;
+    }
+    return failure;
+}
+
+std::string proxy_refusal_text(const ProxyPart& proxy, long status) {
+    const std::string code = "（HTTP " + std::to_string(status) + "）";
+    if (status == 407)
+        return "代理服务器 " + proxy.shown + " 要求身份验证" + code +
+               (proxy.has_credentials ? "，代理地址中的用户名或密码未被接受" : "，请在代理地址中写明用户名和密码");
+    return "代理服务器 " + proxy.shown + " 拒绝转发请求" + code;
+}
 
 Failure curl_failure(CURLcode code, const char* errbuf) {
     switch (code) {

@@ -102,6 +102,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "headers": list(self.headers.items()),
                 "body": body,
                 "connection": id(self.connection),
+                "peer_port": self.client_address[1],  # the client's end of the connection
                 "time": time.monotonic(),
                 "cut_by_client": False,  # the client went away before the whole body was sent
             }

@@ -71,6 +71,24 @@ def environment():
     return {"WINEPREFIX": _prefix, "WINEDEBUG": "-all"}
 
 
+def own_prefix(folder):
+    """A Wine prefix of its own, made in `folder`, for tests that change what every program of a
+    prefix sees (the user's registry) while other tests run in the shared one. Gives the
+    environment that selects it; remove_prefix(folder) ends its server and removes it."""
+    env = dict(os.environ, WINEPREFIX=folder, WINEDEBUG="-all")
+    subprocess.run([LOADER, "wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=600, check=True)
+    subprocess.run([_wineserver(), "-w"], env=env, timeout=600)
+    subprocess.run([_wineserver(), "-p"], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([LOADER, "cmd", "/c", "exit"], env=env, timeout=600,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return {"WINEPREFIX": folder, "WINEDEBUG": "-all"}
+
+
+def remove_prefix(folder):
+    _remove_prefix(folder)
+
+
 def windows_path(path):
     """The name a Windows program under Wine sees for a Unix path (drive Z: is the root)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Which proxy a request goes through. The proxy variables come first, as curl users expect:
+// when one names a proxy for an address (`http_proxy` for http, `https_proxy`/`HTTPS_PROXY`
+// for https, else `all_proxy`/`ALL_PROXY`), libcurl reads the variables itself; so it does
+// when `no_proxy`/`NO_PROXY` exempts the address's host. Otherwise the system's own setting
+// for the address is asked (on Windows, the current user's proxy as WinHTTP sees it; no
+// other system has one), and `no_proxy` still exempts hosts from it.
+namespace http {
+
+struct Proxy {
+    std::string address;  // as libcurl takes it; may carry a user name and password
+    std::string origin;   // where it was found, in the program's words ("环境变量 https_proxy")
+};
+
+// The seam to the system: the proxy that the system's settings name for `url`, or nullopt when
+// they name none, exempt the address, or cannot be read. Safe to call from several threads.
+[[nodiscard]] std::optional<Proxy> system_proxy_for(std::string_view url);
+
+// The proxy variables as libcurl reads them for `url`, `no_proxy` aside.
+[[nodiscard]] std::optional<Proxy> environment_proxy_for(std::string_view url);
+
+// Whether `no_proxy` (or, without it, `NO_PROXY`) exempts the host of `url` from every proxy,
+// matched as libcurl matches it: "*", a host name and its subdomains, an IPv4 address or
+// network ("10.0.0.0/8"), separated by commas or blanks.
+[[nodiscard]] bool exempt_by_no_proxy(std::string_view url);
+
+// What a request to `url` tells libcurl: the system's proxy, or nullopt to let libcurl read
+// the variables itself (which is all it does where the system names nothing).
+[[nodiscard]] std::optional<Proxy> proxy_to_set(std::string_view url);
+
+// The proxy that a transfer set up with `set` (for its first address) goes through at `url`
+// (the first address, or one a redirect led to).
+[[nodiscard]] std::optional<Proxy> proxy_in_effect(const std::optional<Proxy>& set, std::string_view url);
+
+// The proxy a request to `url` goes through now; nullopt: it goes direct.
+[[nodiscard]] inline std::optional<Proxy> proxy_in_use(std::string_view url) {
+    return proxy_in_effect(proxy_to_set(url), url);
+}
+
+// `address` as it may be shown: its scheme ("http://" when it names none), host and port,
+// without a user name or password.
+[[nodiscard]] std::string proxy_shown(std::string_view address);
+
+// Whether `address` carries a user name or password.
+[[nodiscard]] bool proxy_has_credentials(std::string_view address);
+
+// `text` with every copy of the user name and password of `address` taken out, so that a
+// library's message that quotes the address gives nothing away.
+[[nodiscard]] std::string without_proxy_credentials(std::string text, std::string_view address);
+
+}  // namespace http
