@@ -5,6 +5,7 @@
 //   wait                  waits for the main window to appear        ok
 //   title                 the window's title                         ok "text"
 //   client                its client area                            ok W H
+//   origin                the client area's top left on the screen   ok X Y
 //   text ID               a control's text (WM_GETTEXT)              ok "text"
 //   enabled ID            whether a control takes input              ok 1|0
 //   checked ID            whether a check box is checked             ok 1|0
@@ -13,15 +14,25 @@
 //   click ID              a left click in the middle of a control    ok
 //   type TEXT             types the rest of the line, key by key     ok
 //   key NAME[+NAME...]    one key with modifiers: enter, tab, end, home, delete, shift, alt, f4, a…
+//   columns ID            a list view's column titles                ok ["text", ...]
+//   rows ID               a list view's rows, each its cells' texts  ok [["text", ...], ...]
+//   selected ID           a list view's selected row, -1 for none    ok N
+//   clickrow ID N         a left click on row N of a list view       ok
+//   dblclickrow ID N      a double click on row N of a list view     ok
+//   drag X Y X2 Y2        the left button held from one point of the screen to another  ok
 //
 // Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
-// the window sees what a real mouse and keyboard produce.
+// the window sees what a real mouse and keyboard produce. A list view keeps its texts in the
+// window's process: they are read through memory lent there (VirtualAllocEx), as the list's
+// messages carry pointers that Windows does not carry across processes.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -104,18 +115,141 @@ void type_text(const std::wstring& text) {
     }
 }
 
+INPUT mouse_input(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+// `clicks` presses of the left button at a point of the screen, close enough in time to make
+// a double click of two.
+void click_at(int x, int y, int clicks = 1) {
+    SetCursorPos(x, y);
+    Sleep(30);
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < clicks; ++i) {
+        inputs.push_back(mouse_input(MOUSEEVENTF_LEFTDOWN));
+        inputs.push_back(mouse_input(MOUSEEVENTF_LEFTUP));
+    }
+    send_inputs(inputs);
+}
+
 void click(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    click_at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The left button pressed at one point, moved in steps to another and let go there.
+void drag(int x, int y, int to_x, int to_y) {
+    SetCursorPos(x, y);
     Sleep(30);
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    INPUT up = down;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    std::vector<INPUT> inputs{down, up};
-    send_inputs(inputs);
+    std::vector<INPUT> down{mouse_input(MOUSEEVENTF_LEFTDOWN)};
+    send_inputs(down);
+    constexpr int STEPS = 10;
+    for (int i = 1; i <= STEPS; ++i) {
+        SetCursorPos(x + (to_x - x) * i / STEPS, y + (to_y - y) * i / STEPS);
+        Sleep(20);
+    }
+    std::vector<INPUT> up{mouse_input(MOUSEEVENTF_LEFTUP)};
+    send_inputs(up);
+}
+
+// Memory in another process, for the messages whose pointers must point there.
+class RemoteMemory {
+public:
+    RemoteMemory(HWND window, std::size_t size) {
+        DWORD process_id = 0;
+        GetWindowThreadProcessId(window, &process_id);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+        if (process_) memory_ = static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+    ~RemoteMemory() {
+        if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+    bool ok() const { return memory_ != nullptr; }
+    char* at(std::size_t offset) const { return memory_ + offset; }
+    void write(std::size_t offset, const void* data, std::size_t size) const {
+        WriteProcessMemory(process_, memory_ + offset, data, size, nullptr);
+    }
+    void read(std::size_t offset, void* data, std::size_t size) const {
+        ReadProcessMemory(process_, memory_ + offset, data, size, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* memory_ = nullptr;
+};
+
+constexpr int TEXT_CHARS = 1024;
+constexpr std::size_t TEXT_AT = 256;  // past the item or column struct
+
+std::wstring remote_text(const RemoteMemory& memory) {
+    std::wstring text(TEXT_CHARS, L'\0');
+    memory.read(TEXT_AT, text.data(), TEXT_CHARS * sizeof(wchar_t));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
+int column_count(HWND list) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::string list_columns(HWND list) {
+    RemoteMemory memory(list, TEXT_AT + TEXT_CHARS * sizeof(wchar_t));
+    if (!memory.ok()) return "err no memory in the window's process";
+    std::string out = "ok [";
+    for (int c = 0; c < column_count(list); ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = reinterpret_cast<wchar_t*>(memory.at(TEXT_AT));
+        column.cchTextMax = TEXT_CHARS;
+        memory.write(0, &column, sizeof column);
+        SendMessageW(list, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(memory.at(0)));
+        out += (c ? ", " : "") + json(remote_text(memory));
+    }
+    return out + "]";
+}
+
+std::string list_rows(HWND list) {
+    RemoteMemory memory(list, TEXT_AT + TEXT_CHARS * sizeof(wchar_t));
+    if (!memory.ok()) return "err no memory in the window's process";
+    const int columns = column_count(list);
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::string out = "ok [";
+    for (int r = 0; r < rows; ++r) {
+        out += r ? ", [" : "[";
+        for (int c = 0; c < columns; ++c) {
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = reinterpret_cast<wchar_t*>(memory.at(TEXT_AT));
+            item.cchTextMax = TEXT_CHARS;
+            memory.write(0, &item, sizeof item);
+            SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(memory.at(0)));
+            out += (c ? ", " : "") + json(remote_text(memory));
+        }
+        out += "]";
+    }
+    return out + "]";
+}
+
+// The middle of row `row`'s first cell, on the screen; false when the row is not there.
+bool row_point(HWND list, int row, POINT& point) {
+    RemoteMemory memory(list, sizeof(RECT));
+    if (!memory.ok()) return false;
+    RECT r{};
+    r.left = LVIR_LABEL;
+    memory.write(0, &r, sizeof r);
+    if (!SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(memory.at(0)))) return false;
+    memory.read(0, &r, sizeof r);
+    point = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return ClientToScreen(list, &point);
 }
 
 std::string answer(const std::string& command, const std::string& rest) {
@@ -136,6 +270,11 @@ std::string answer(const std::string& command, const std::string& rest) {
         GetClientRect(WINDOW, &r);
         return "ok " + std::to_string(r.right) + " " + std::to_string(r.bottom);
     }
+    if (command == "origin") {
+        POINT p{};
+        ClientToScreen(WINDOW, &p);
+        return "ok " + std::to_string(p.x) + " " + std::to_string(p.y);
+    }
     if (command == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
@@ -148,6 +287,12 @@ std::string answer(const std::string& command, const std::string& rest) {
     }
     if (command == "key") {
         press_keys(rest);
+        return "ok";
+    }
+    if (command == "drag") {
+        int x = 0, y = 0, to_x = 0, to_y = 0;
+        std::istringstream(rest) >> x >> y >> to_x >> to_y;
+        drag(x, y, to_x, to_y);
         return "ok";
     }
     const HWND control = GetDlgItem(WINDOW, std::atoi(rest.c_str()));
@@ -165,6 +310,18 @@ std::string answer(const std::string& command, const std::string& rest) {
     }
     if (command == "click") {
         click(control);
+        return "ok";
+    }
+    if (command == "columns") return list_columns(control);
+    if (command == "rows") return list_rows(control);
+    if (command == "selected")
+        return "ok " + std::to_string(SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (command == "clickrow" || command == "dblclickrow") {
+        int id = 0, row = 0;
+        std::istringstream(rest) >> id >> row;
+        POINT point{};
+        if (!row_point(control, row, point)) return "err no row " + std::to_string(row);
+        click_at(point.x, point.y, command == "clickrow" ? 1 : 2);
         return "ok";
     }
     return "err unknown command " + command;
