@@ -100,6 +100,7 @@ void apply_fonts(MainWindow& w) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.ui_font), TRUE);
     }
     SendMessageW(w.log_edit, WM_SETFONT, reinterpret_cast<WPARAM>(w.log_font), TRUE);
+    fit_follow_columns(w);
     if (old_ui) DeleteObject(old_ui);
     if (old_log) DeleteObject(old_log);
 }
@@ -153,6 +154,6 @@ void apply_layout(MainWindow& w) {
     place(w.follow_btn, layout.follow_btn);
     place(w.unfollow_btn, layout.unfollow_btn);
     place(w.sync_all_btn, layout.sync_all_btn);
-    fit_follow_columns(w);
+    fill_last_follow_column(w);
     w.layout = layout;
 }

@@ -127,9 +127,6 @@ std::optional<std::string> reload_follow_list(MainWindow& w) {
         if (selected && *selected == cells.id) select_row(w.follow_list, row);
         ++row;
     }
-    // The name and the id as wide as their longest text (or their title); the last column the rest.
-    SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, NAME, LVSCW_AUTOSIZE_USEHEADER);
-    SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, ID, LVSCW_AUTOSIZE_USEHEADER);
     fit_follow_columns(w);
     SendMessageW(w.follow_list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(w.follow_list, nullptr, TRUE);
@@ -138,6 +135,14 @@ std::optional<std::string> reload_follow_list(MainWindow& w) {
 }
 
 void fit_follow_columns(MainWindow& w) {
+    // The name and the id as wide as their longest text (or their title).
+    for (const int column : {NAME, ID})
+        SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE_USEHEADER);
+    fill_last_follow_column(w);
+}
+
+void fill_last_follow_column(MainWindow& w) {
+    // The last column given this width takes the rest of the list's.
     SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, LAST_SYNC, LVSCW_AUTOSIZE_USEHEADER);
 }
 
