@@ -475,13 +475,16 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual((follow_x, unfollow_y, unfollow_x + unfollow_w), (list_x, follow_y, list_x + 220))
 
         # Tab goes on from the log view to the list, the name entry and the buttons that take
-        # input (取消关注 does not while no row is selected).
+        # input (取消关注 does not while no row is selected), and Shift+Tab back.
         d.click(LOG_VIEW)
         order = []
         for _ in range(4):
             d.ask("key", "tab")
             order.append(d.focus())
         self.assertEqual(order, [FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, SYNC_ALL_BTN])
+        for control in (FOLLOW_BTN, FOLLOW_NAME_ENTRY, FOLLOW_LIST, LOG_VIEW):
+            d.ask("key", "shift+tab")
+            self.assertEqual(d.focus(), control)
 
         # Dragging the bar between them 100 pixels to the left widens the list by as much.
         bar_x, bar_y = log_x + log_w + 3, log_y + log_h // 2
@@ -537,25 +540,26 @@ class WindowUnderWine(unittest.TestCase):
 
     def test_stop_during_sync_all_ends_the_whole_run(self):
         slow = fake_service.video_bytes(12 * MIB, seed=8)
-        self.write_follow_file("slow 慢的\nfa\n")
+        # Ids as the service gives them (the screenshot shows this run).
+        self.write_follow_file("3xv7kq2m8slow 慢的\n3xh5pa9k2d1w\n")
         self.open_window(self.feeds_by_user({
-            "slow": {"result": 1, "pcursor": "", "feeds": [
+            "3xv7kq2m8slow": {"result": 1, "pcursor": "", "feeds": [
                 {"photo": {"caption": "慢", "id": "7004",
                            "photoUrls": [{"url": self.service.add_video("slow", slow, trickle_seconds=0.05)}]}}]},
-            "fa": {"result": 1, "pcursor": "", "feeds": []}}))
+            "3xh5pa9k2d1w": {"result": 1, "pcursor": "", "feeds": []}}))
         d = self.driver
         d.click(SYNC_ALL_BTN)
-        path = os.path.join(self.save_dir("slow"), "慢_7004.mp4")
+        path = os.path.join(self.save_dir("3xv7kq2m8slow"), "慢_7004.mp4")
         wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= MIB, timeout=60)
         self.assertTrue(d.flag("enabled", STOP_BTN))
         self.screenshot()
         d.click(STOP_BTN)
         lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=15))
-        self.assertIn("[INFO] 用户 1/2 慢的（slow）：新下载 0 个，失败或未完成 0 个，已停止", lines)
-        self.assertIn("[INFO] 用户 2/2 fa：未运行", lines)
-        self.assertNotIn("[INFO] ===== 用户 2/2：fa =====", lines)
+        self.assertIn("[INFO] 用户 1/2 慢的（3xv7kq2m8slow）：新下载 0 个，失败或未完成 0 个，已停止", lines)
+        self.assertIn("[INFO] 用户 2/2 3xh5pa9k2d1w：未运行", lines)
+        self.assertNotIn("[INFO] ===== 用户 2/2：3xh5pa9k2d1w =====", lines)
         bodies = [json.loads(r["body"]) for r in self.service.requests_for("POST", "/feed")]
-        self.assertEqual([b["user_id"] for b in bodies], ["slow"])
+        self.assertEqual([b["user_id"] for b in bodies], ["3xv7kq2m8slow"])
         with open(path, "rb") as f:
             kept = f.read()
         self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
