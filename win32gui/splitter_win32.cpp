@@ -13,6 +13,15 @@ bool over_bar(const MainWindow& w, POINT p) {
 
 POINT client_point(LPARAM lparam) { return {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
 
+// The bar to where the pointer is now (in `lparam`), less where the drag took hold of it.
+void move_bar(MainWindow& w, LPARAM lparam) {
+    const int bar_x = client_point(lparam).x - w.splitter_grab;
+    w.follow_width = w.layout.follow_list.right() - (bar_x + w.layout.splitter.width);
+    apply_layout(w);
+    // Held to the limits at once, so that dragging back from beyond one moves the bar at once.
+    w.follow_width = w.layout.follow_list.width;
+}
+
 }  // namespace
 
 bool splitter_message(MainWindow& w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -35,17 +44,14 @@ bool splitter_message(MainWindow& w, UINT message, WPARAM wparam, LPARAM lparam)
         SetCapture(w.hwnd);
         return true;
     }
-    case WM_MOUSEMOVE: {
+    case WM_MOUSEMOVE:
         if (!w.dragging_splitter) return false;
-        const int bar_x = client_point(lparam).x - w.splitter_grab;
-        w.follow_width = w.layout.follow_list.right() - (bar_x + w.layout.splitter.width);
-        apply_layout(w);
-        // Held to the limits at once, so that dragging back from beyond one moves the bar at once.
-        w.follow_width = w.layout.follow_list.width;
+        move_bar(w, lparam);
         return true;
-    }
     case WM_LBUTTONUP:
+        // The bar ends where the button was let go, also when the last moves were merged away.
         if (!w.dragging_splitter) return false;
+        move_bar(w, lparam);
         ReleaseCapture();
         return true;
     case WM_CAPTURECHANGED:
