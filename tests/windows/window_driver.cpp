@@ -22,9 +22,8 @@
 //   drag X Y X2 Y2        the left button held from one point of the screen to another  ok
 //
 // Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
-// the window sees what a real mouse and keyboard produce. A list view keeps its texts in the
-// window's process: they are read through memory lent there (VirtualAllocEx), as the list's
-// messages carry pointers that Windows does not carry across processes.
+// the window sees what a real mouse and keyboard produce. A list view's texts are read as
+// list_view_reader.h says.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -32,12 +31,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cwchar>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/windows/list_view_reader.h"
 #include "util/wide_text_win32.h"
 #include "win32gui/control_ids.h"
 
@@ -156,100 +155,11 @@ void drag(int x, int y, int to_x, int to_y) {
     send_inputs(up);
 }
 
-// Memory in another process, for the messages whose pointers must point there.
-class RemoteMemory {
-public:
-    RemoteMemory(HWND window, std::size_t size) {
-        DWORD process_id = 0;
-        GetWindowThreadProcessId(window, &process_id);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-        if (process_) memory_ = static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    }
-    ~RemoteMemory() {
-        if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    RemoteMemory(const RemoteMemory&) = delete;
-    RemoteMemory& operator=(const RemoteMemory&) = delete;
-
-    bool ok() const { return memory_ != nullptr; }
-    char* at(std::size_t offset) const { return memory_ + offset; }
-    void write(std::size_t offset, const void* data, std::size_t size) const {
-        WriteProcessMemory(process_, memory_ + offset, data, size, nullptr);
-    }
-    void read(std::size_t offset, void* data, std::size_t size) const {
-        ReadProcessMemory(process_, memory_ + offset, data, size, nullptr);
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    char* memory_ = nullptr;
-};
-
-constexpr int TEXT_CHARS = 1024;
-constexpr std::size_t TEXT_AT = 256;  // past the item or column struct
-
-std::wstring remote_text(const RemoteMemory& memory) {
-    std::wstring text(TEXT_CHARS, L'\0');
-    memory.read(TEXT_AT, text.data(), TEXT_CHARS * sizeof(wchar_t));
-    text.resize(std::wcslen(text.c_str()));
-    return text;
-}
-
-int column_count(HWND list) {
-    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-std::string list_columns(HWND list) {
-    RemoteMemory memory(list, TEXT_AT + TEXT_CHARS * sizeof(wchar_t));
-    if (!memory.ok()) return "err no memory in the window's process";
-    std::string out = "ok [";
-    for (int c = 0; c < column_count(list); ++c) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT;
-        column.pszText = reinterpret_cast<wchar_t*>(memory.at(TEXT_AT));
-        column.cchTextMax = TEXT_CHARS;
-        memory.write(0, &column, sizeof column);
-        SendMessageW(list, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(memory.at(0)));
-        out += (c ? ", " : "") + json(remote_text(memory));
-    }
+// A JSON array of `texts`.
+std::string json_array(const std::vector<std::wstring>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + json(texts[i]);
     return out + "]";
-}
-
-std::string list_rows(HWND list) {
-    RemoteMemory memory(list, TEXT_AT + TEXT_CHARS * sizeof(wchar_t));
-    if (!memory.ok()) return "err no memory in the window's process";
-    const int columns = column_count(list);
-    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    std::string out = "ok [";
-    for (int r = 0; r < rows; ++r) {
-        out += r ? ", [" : "[";
-        for (int c = 0; c < columns; ++c) {
-            LVITEMW item{};
-            item.iSubItem = c;
-            item.pszText = reinterpret_cast<wchar_t*>(memory.at(TEXT_AT));
-            item.cchTextMax = TEXT_CHARS;
-            memory.write(0, &item, sizeof item);
-            SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(memory.at(0)));
-            out += (c ? ", " : "") + json(remote_text(memory));
-        }
-        out += "]";
-    }
-    return out + "]";
-}
-
-// The middle of row `row`'s first cell, on the screen; false when the row is not there.
-bool row_point(HWND list, int row, POINT& point) {
-    RemoteMemory memory(list, sizeof(RECT));
-    if (!memory.ok()) return false;
-    RECT r{};
-    r.left = LVIR_LABEL;
-    memory.write(0, &r, sizeof r);
-    if (!SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(memory.at(0)))) return false;
-    memory.read(0, &r, sizeof r);
-    point = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    return ClientToScreen(list, &point);
 }
 
 std::string answer(const std::string& command, const std::string& rest) {
@@ -312,16 +222,25 @@ std::string answer(const std::string& command, const std::string& rest) {
         click(control);
         return "ok";
     }
-    if (command == "columns") return list_columns(control);
-    if (command == "rows") return list_rows(control);
+    if (command == "columns") {
+        const auto columns = list_view_columns(control);
+        return columns ? "ok " + json_array(*columns) : "err cannot read the list's columns";
+    }
+    if (command == "rows") {
+        const auto rows = list_view_rows(control);
+        if (!rows) return "err cannot read the list's rows";
+        std::string out = "ok [";
+        for (std::size_t r = 0; r < rows->size(); ++r) out += (r ? ", " : "") + json_array((*rows)[r]);
+        return out + "]";
+    }
     if (command == "selected")
         return "ok " + std::to_string(SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     if (command == "clickrow" || command == "dblclickrow") {
         int id = 0, row = 0;
         std::istringstream(rest) >> id >> row;
-        POINT point{};
-        if (!row_point(control, row, point)) return "err no row " + std::to_string(row);
-        click_at(point.x, point.y, command == "clickrow" ? 1 : 2);
+        const auto point = list_view_row_point(control, row);
+        if (!point) return "err no row " + std::to_string(row);
+        click_at(point->x, point->y, command == "clickrow" ? 1 : 2);
         return "ok";
     }
     return "err unknown command " + command;
