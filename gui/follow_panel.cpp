@@ -8,12 +8,14 @@
 #include <QVBoxLayout>
 
 #include "follow/followed.h"
+#include "window/follow_presses.h"
+#include "window/follow_texts.h"
 
 namespace {
 
 enum Column { NAME, ID, LAST_SYNC };
 
-QString text_of(const std::string& text) { return QString::fromStdString(text); }
+QString text_of(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 }  // namespace
 
@@ -21,17 +23,17 @@ FollowPanel::FollowPanel(std::filesystem::path follow_file)
     : follow_file_(std::move(follow_file)),
       list_(new QTreeWidget),
       name_entry_(new QLineEdit),
-      follow_btn_(new QPushButton(QStringLiteral("关注"))),
-      unfollow_btn_(new QPushButton(QStringLiteral("取消关注"))),
-      sync_all_btn_(new QPushButton(QStringLiteral("同步全部"))) {
+      follow_btn_(new QPushButton(text_of(FOLLOW_TEXT))),
+      unfollow_btn_(new QPushButton(text_of(UNFOLLOW_TEXT))),
+      sync_all_btn_(new QPushButton(text_of(SYNC_ALL_TEXT))) {
     list_->setColumnCount(3);
-    list_->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("用户ID"), QStringLiteral("上次同步")});
+    list_->setHeaderLabels({text_of(FOLLOW_NAME_COLUMN), text_of(FOLLOW_ID_COLUMN), text_of(FOLLOW_LAST_SYNC_COLUMN)});
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->header()->setStretchLastSection(true);
-    name_entry_->setPlaceholderText(QStringLiteral("名称（可选）"));
-    name_entry_->setToolTip(QStringLiteral("关注时记下的名称；关注的是“用户ID”一栏中的ID"));
+    name_entry_->setPlaceholderText(text_of(FOLLOW_NAME_PLACEHOLDER));
+    name_entry_->setToolTip(text_of(FOLLOW_NAME_TIP));
 
     auto* buttons = new QGridLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -55,10 +57,11 @@ std::optional<std::string> FollowPanel::reload() {
     const FollowedRows rows = read_followed_rows(follow_file_);
     list_->clear();
     for (const FollowedRow& row : rows.rows) {
+        const FollowedCells cells = followed_cells(row);
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(NAME, text_of(row.creator.name));
-        item->setText(ID, text_of(row.creator.id));
-        item->setText(LAST_SYNC, row.last_sync.empty() ? QStringLiteral("—") : text_of(row.last_sync));
+        item->setText(NAME, text_of(cells.name));
+        item->setText(ID, text_of(cells.id));
+        item->setText(LAST_SYNC, text_of(cells.last_sync));
         if (selected && *selected == row.creator.id) item->setSelected(true);
     }
     list_->resizeColumnToContents(NAME);

@@ -17,9 +17,7 @@
 
 #include <cmath>
 
-#include "follow/creators_run.h"
 #include "follow/follow_file.h"
-#include "follow/followed.h"
 #include "gui/follow_panel.h"
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
@@ -29,12 +27,11 @@
 #include "gui/transfer_status_bar.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
+#include "window/follow_presses.h"
+#include "window/follow_texts.h"
 #include "window/window_texts.h"
 
 namespace {
-
-// The followed-creators list starts narrow beside the log view; the splitter resizes both.
-constexpr int FOLLOW_PANEL_WIDTH = 220;
 
 // A single-line entry whose natural width holds `chars` average characters of its font.
 class CharEntry final : public QLineEdit {
@@ -184,10 +181,9 @@ void MainWindow::start_crawl(CrawlOptions options, std::function<void(const Craw
 }
 
 void MainWindow::follow_click() {
-    const FollowEdit edit = follow_creator(follow_panel_->follow_file(), {user_id_entry_->text().toStdString(),
-                                                                          follow_panel_->name_entry()->text().toStdString()});
-    log_info(edit.message, log_text_);
-    if (!edit.changed) return;
+    if (!press_follow(follow_panel_->follow_file(), user_id_entry_->text().toStdString(),
+                      follow_panel_->name_entry()->text().toStdString(), log_text_))
+        return;
     follow_panel_->name_entry()->clear();
     if (auto error = follow_panel_->reload()) log_info(*error, log_text_);
 }
@@ -195,20 +191,15 @@ void MainWindow::follow_click() {
 void MainWindow::unfollow_click() {
     const auto id = follow_panel_->selected_id();
     if (!id) return;
-    const FollowEdit edit = unfollow_creator(follow_panel_->follow_file(), *id);
-    log_info(edit.message, log_text_);
+    press_unfollow(follow_panel_->follow_file(), *id, log_text_);
+    // Shown afresh also when the file did not list the id any more: the row goes.
     if (auto error = follow_panel_->reload()) log_info(*error, log_text_);
 }
 
-// Every creator of the file as it stands now, one after another on one worker, with the
-// choices below the input row; 停止 ends the whole run.
 void MainWindow::sync_all_click() {
-    CrawlOptions options;
-    options.text_widget = log_text_;
-    options.sync = sync_check_->isChecked();
-    options.jobs = jobs_box_->value();
-    start_crawl(std::move(options),
-                [file = follow_panel_->follow_file()](const CrawlOptions& each) { (void)run_follow_list(file, each); });
+    SyncAllPress press =
+        read_sync_all_press(follow_panel_->follow_file(), sync_check_->isChecked(), jobs_box_->value(), log_text_);
+    start_crawl(std::move(press.options), std::move(press.job));
 }
 
 // The button opens the folder of the most recently started crawl that has one.

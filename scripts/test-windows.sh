@@ -13,7 +13,7 @@
 # From cold about 10 minutes on a quiet 2-core machine (libraries 5, program and tests 2.5,
 # tests under Wine 2), and more than twice that while other builds share the machine; with
 # the libraries cached and the build up to date, about 2.5. The window's test runs beside the
-# others and takes 30-50 s, the setting-up of its own Wine prefix included.
+# others and takes 35-40 s, the setting-up of its own Wine prefix included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -16,6 +16,11 @@ enum ControlId : int {
     ID_OPEN_DIR_BTN,
     ID_LOG_VIEW,
     ID_STATUS_BAR,
+    ID_FOLLOW_LIST,
+    ID_FOLLOW_NAME_ENTRY,
+    ID_FOLLOW_BTN,
+    ID_UNFOLLOW_BTN,
+    ID_SYNC_ALL_BTN,
 };
 
 inline constexpr wchar_t MAIN_WINDOW_CLASS[] = L"KuaishouDlMainWindow";

@@ -5,9 +5,11 @@
 
 #include "util/wide_text_win32.h"
 #include "win32gui/dpi_win32.h"
+#include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
 #include "window/crawl_choices.h"
+#include "window/follow_texts.h"
 #include "window/window_texts.h"
 
 namespace {
@@ -27,10 +29,29 @@ int text_width(HDC dc, std::string_view utf8) {
 
 void place(HWND control, const Rect& r) { MoveWindow(control, r.x, r.y, r.width, r.height, TRUE); }
 
+// `text` shows over `control` while the pointer rests on it.
+void add_tip(const MainWindow& w, HWND control, std::string_view text) {
+    std::wstring wide = utf8_to_utf16(text);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = w.hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = wide.data();
+    SendMessageW(w.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 }  // namespace
 
-// Created in the row's order, which is also the order Tab follows: the row, the choices, and
-// last the log view.
+std::string control_text(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    return utf16_to_utf8(text);
+}
+
+// Created in the row's order, which is also the order Tab follows: the row, the choices, the
+// log view, and last the followed-creators list.
 void create_controls(MainWindow& w) {
     w.user_id_label = child(w, L"STATIC", USER_ID_LABEL, SS_LEFT, ID_USER_ID_LABEL);
     w.user_id_entry = child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_USER_ID_ENTRY, WS_EX_CLIENTEDGE);
@@ -54,19 +75,15 @@ void create_controls(MainWindow& w) {
 
     w.log_edit = create_log_edit(w.hwnd, ID_LOG_VIEW);
     w.log_view.attach(w.log_edit);
+    create_follow_panel(w);
     w.status_bar.create(w.hwnd, ID_STATUS_BAR);
 
     // The save folder's full path shows over 打开保存目录.
     w.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = w.hwnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(w.open_dir_btn);
-    tool.lpszText = const_cast<wchar_t*>(L"");
-    SendMessageW(w.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    add_tip(w, w.open_dir_btn, "");
+    add_tip(w, w.follow_name_entry, FOLLOW_NAME_TIP);
 
     EnableWindow(w.stop_btn, FALSE);
     EnableWindow(w.open_dir_btn, FALSE);
@@ -78,10 +95,12 @@ void apply_fonts(MainWindow& w) {
     w.ui_font = create_ui_font(w.dpi);
     w.log_font = create_log_font(w.dpi);
     for (HWND control : {w.user_id_label, w.user_id_entry, w.max_pages_label, w.max_pages_entry, w.start_btn,
-                         w.stop_btn, w.sync_check, w.jobs_label, w.jobs_box, w.open_dir_btn, w.tooltip}) {
+                         w.stop_btn, w.sync_check, w.jobs_label, w.jobs_box, w.open_dir_btn, w.tooltip,
+                         w.follow_list, w.follow_name_entry, w.follow_btn, w.unfollow_btn, w.sync_all_btn}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.ui_font), TRUE);
     }
     SendMessageW(w.log_edit, WM_SETFONT, reinterpret_cast<WPARAM>(w.log_font), TRUE);
+    fit_follow_columns(w);
     if (old_ui) DeleteObject(old_ui);
     if (old_log) DeleteObject(old_log);
 }
@@ -107,10 +126,14 @@ void apply_layout(MainWindow& w) {
     in.sync_text = text_width(dc, SYNC_TEXT);
     in.jobs_label = text_width(dc, JOBS_LABEL);
     in.open_dir_text = text_width(dc, OPEN_DIR_TEXT);
+    in.follow_text = text_width(dc, FOLLOW_TEXT);
+    in.unfollow_text = text_width(dc, UNFOLLOW_TEXT);
+    in.sync_all_text = text_width(dc, SYNC_ALL_TEXT);
     SelectObject(dc, old);
     ReleaseDC(w.hwnd, dc);
     in.check_width = metric_for_dpi(SM_CXMENUCHECK, w.dpi);
     in.spin_width = metric_for_dpi(SM_CXVSCROLL, w.dpi);
+    in.follow_width = w.follow_width;
 
     const WindowLayout layout = compute_layout(in);
     place(w.user_id_label, layout.user_id_label);
@@ -126,4 +149,11 @@ void apply_layout(MainWindow& w) {
     SendMessageW(w.jobs_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.jobs_box), 0);
     place(w.open_dir_btn, layout.open_dir_btn);
     place(w.log_edit, layout.log_view);
+    place(w.follow_list, layout.follow_list);
+    place(w.follow_name_entry, layout.follow_name_entry);
+    place(w.follow_btn, layout.follow_btn);
+    place(w.unfollow_btn, layout.unfollow_btn);
+    place(w.sync_all_btn, layout.sync_all_btn);
+    fill_last_follow_column(w);
+    w.layout = layout;
 }

@@ -11,6 +11,9 @@ constexpr int BUTTON_PADDING = 24;   // a button's room left and right of its te
 constexpr int MIN_BUTTON_WIDTH = 75;
 constexpr int CHECK_GAP = 6;         // between a check box's box and its text
 constexpr int JOBS_CHARS = 3;
+constexpr int SPLITTER_WIDTH = 6;    // the bar between the log view and the list
+constexpr int PANEL_SPACING = 6;     // between the list's parts
+constexpr int MIN_LOG_WIDTH = 100;   // what dragging the list wider leaves the log view
 
 struct Scaled {
     int dpi;
@@ -62,9 +65,36 @@ WindowLayout compute_layout(const LayoutInput& in) {
     out.jobs_box = choice(entry_width(JOBS_CHARS) + in.spin_width, control_height, s(CHOICE_SPACING));
     out.open_dir_btn = choice(button_width(in.open_dir_text), control_height, 0);
 
-    // The log view takes the rest, with its spacing on every side.
+    // The log view takes the rest, with its spacing on every side; the list, when there is
+    // one, takes its column from the right of it.
     const int log_top = choices_top + control_height + s(LOG_SPACING);
-    out.log_view = {in.area.x + s(LOG_SPACING), log_top, std::max(0, in.area.width - 2 * s(LOG_SPACING)),
-                    std::max(0, in.area.bottom() - s(LOG_SPACING) - log_top)};
+    const int log_height = std::max(0, in.area.bottom() - s(LOG_SPACING) - log_top);
+    const int room = std::max(0, in.area.width - 2 * s(LOG_SPACING));
+    int panel_width = 0;
+    int splitter_width = 0;
+    if (in.follow_width > 0) {
+        splitter_width = s(SPLITTER_WIDTH);
+        const int least = std::max(button_width(in.follow_text) + s(PANEL_SPACING) + button_width(in.unfollow_text),
+                                   button_width(in.sync_all_text));
+        const int most = std::max(least, room - splitter_width - s(MIN_LOG_WIDTH));
+        panel_width = std::clamp(in.follow_width, least, most);
+    }
+    out.log_view = {in.area.x + s(LOG_SPACING), log_top, std::max(0, room - splitter_width - panel_width), log_height};
+    if (panel_width == 0) return out;
+
+    out.splitter = {out.log_view.right(), log_top, splitter_width, log_height};
+    // From the bottom up: 同步全部, then 关注 and 取消关注 side by side, then the name entry;
+    // the list above takes what is left.
+    const int panel_x = out.splitter.right();
+    const int bottom = log_top + log_height;
+    out.sync_all_btn = {panel_x, bottom - control_height, panel_width, control_height};
+    const int half = (panel_width - s(PANEL_SPACING)) / 2;
+    const int buttons_y = out.sync_all_btn.y - s(PANEL_SPACING) - control_height;
+    out.follow_btn = {panel_x, buttons_y, half, control_height};
+    out.unfollow_btn = {panel_x + half + s(PANEL_SPACING), buttons_y, panel_width - half - s(PANEL_SPACING),
+                        control_height};
+    out.follow_name_entry = {panel_x, buttons_y - s(PANEL_SPACING) - control_height, panel_width, control_height};
+    out.follow_list = {panel_x, log_top, panel_width,
+                       std::max(0, out.follow_name_entry.y - s(PANEL_SPACING) - log_top)};
     return out;
 }

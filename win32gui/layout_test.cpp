@@ -1,5 +1,6 @@
 // Where the Win32 window's controls go: the row's margins and spacing, the entries' widths in
-// average characters, the log view taking the rest, and all of it scaled with the DPI.
+// average characters, the log view taking the rest beside the followed-creators list, and all
+// of it scaled with the DPI.
 
 #include "win32gui/layout.h"
 
@@ -24,6 +25,15 @@ LayoutInput input(int dpi, int width, int height) {
     in.sync_text = scale(72, dpi);
     in.jobs_label = scale(60, dpi);
     in.open_dir_text = scale(72, dpi);
+    in.follow_text = scale(24, dpi);
+    in.unfollow_text = scale(48, dpi);
+    in.sync_all_text = scale(48, dpi);
+    return in;
+}
+
+LayoutInput with_list(int dpi, int width, int height, int follow_width) {
+    LayoutInput in = input(dpi, width, height);
+    in.follow_width = follow_width;
     return in;
 }
 
@@ -94,6 +104,78 @@ TEST(Layout, APanelBesideTakesItsColumn) {
     EXPECT_EQ(l.user_id_label.x, 215);
     EXPECT_EQ(l.log_view.x, 210);
     EXPECT_EQ(l.log_view.right(), 790);
+}
+
+// The list stands right of the log view, with the bar between them, in the log view's
+// spacing: same top and bottom, 10 pixels from the window's right edge.
+TEST(Layout, TheListBesideTheLogView) {
+    const WindowLayout l = compute_layout(with_list(96, 800, 578, 220));
+    const WindowLayout alone = compute_layout(input(96, 800, 578));
+    EXPECT_EQ(l.follow_list.width, 220);
+    EXPECT_EQ(l.follow_list.right(), 790);
+    EXPECT_EQ(l.splitter.x, l.log_view.right());
+    EXPECT_EQ(l.splitter.right(), l.follow_list.x);
+    EXPECT_EQ(l.splitter.width, 6);
+    EXPECT_EQ(l.log_view.x, 10);
+    EXPECT_EQ(l.log_view.width, 780 - 6 - 220);
+    // The row and the choices do not move for it.
+    EXPECT_EQ(l.stop_btn.x, alone.stop_btn.x);
+    EXPECT_EQ(l.open_dir_btn.y, alone.open_dir_btn.y);
+    for (const Rect& r : {l.splitter, l.follow_list}) {
+        EXPECT_EQ(r.y, l.log_view.y);
+    }
+    EXPECT_EQ(l.splitter.bottom(), l.log_view.bottom());
+    // Under the list, 6 pixels apart: the name entry, 关注 and 取消关注 sharing a line, and
+    // 同步全部 on the log view's bottom line; each as wide as the column, or half of it.
+    EXPECT_EQ(l.follow_name_entry.y, l.follow_list.bottom() + 6);
+    EXPECT_EQ(l.follow_btn.y, l.follow_name_entry.bottom() + 6);
+    EXPECT_EQ(l.unfollow_btn.y, l.follow_btn.y);
+    EXPECT_EQ(l.sync_all_btn.y, l.follow_btn.bottom() + 6);
+    EXPECT_EQ(l.sync_all_btn.bottom(), l.log_view.bottom());
+    EXPECT_EQ(l.follow_btn.height, l.user_id_entry.height);
+    for (const Rect& r : {l.follow_name_entry, l.sync_all_btn}) {
+        EXPECT_EQ(r.x, l.follow_list.x);
+        EXPECT_EQ(r.width, 220);
+    }
+    EXPECT_EQ(l.follow_btn.x, l.follow_list.x);
+    EXPECT_EQ(l.unfollow_btn.x, l.follow_btn.right() + 6);
+    EXPECT_EQ(l.unfollow_btn.right(), l.follow_list.right());
+    EXPECT_LE(l.unfollow_btn.width - l.follow_btn.width, 1);
+}
+
+// The width asked for (the default, or where the bar was dragged to) is held between what the
+// list's buttons need and what leaves the log view 100 pixels; every other pixel of the
+// window's width goes to the log view.
+TEST(Layout, TheListKeepsItsWidthWithinItsLimits) {
+    struct Case {
+        const char* name;
+        int dpi, width, follow_width;
+        int list_width;
+        int log_width;
+    };
+    // The buttons need 75 + 6 + 75 pixels at 96 DPI, 113 + 9 + 113 at 144; the log view's room
+    // is the width less twice its spacing.
+    const Case cases[] = {
+        {"as asked", 96, 800, 220, 220, 780 - 6 - 220},
+        {"a wider window widens the log view only", 96, 1200, 220, 220, 1180 - 6 - 220},
+        {"dragged narrower than its buttons", 96, 800, 40, 156, 780 - 6 - 156},
+        {"dragged over the log view", 96, 800, 760, 674, 100},
+        {"a window too narrow for both: the log view gives way", 96, 300, 220, 174, 100},
+        {"narrower still: the list's buttons come first", 96, 200, 220, 156, 180 - 6 - 156},
+        {"no room at all", 96, 10, 220, 156, 0},
+        {"at 150 %", 144, 1200, 330, 330, 1170 - 9 - 330},
+        {"at 150 %, dragged narrow", 144, 1200, 10, 113 + 9 + 113, 1170 - 9 - 235},
+        {"at 200 %", 192, 1600, 440, 440, 1560 - 12 - 440},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowLayout l = compute_layout(with_list(c.dpi, c.width, scale(578, c.dpi), c.follow_width));
+        EXPECT_EQ(l.follow_list.width, c.list_width);
+        EXPECT_EQ(l.log_view.width, c.log_width);
+        EXPECT_EQ(l.sync_all_btn.width, c.list_width);
+        EXPECT_EQ(l.splitter.x, l.log_view.right());
+        EXPECT_EQ(l.follow_list.x, l.splitter.right());
+    }
 }
 
 }  // namespace

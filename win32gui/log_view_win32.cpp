@@ -1,5 +1,7 @@
 #include "win32gui/log_view_win32.h"
 
+#include <commctrl.h>
+
 #include "util/wide_text_win32.h"
 #include "win32gui/ui_queue.h"
 
@@ -17,6 +19,16 @@ std::wstring control_text(const std::string& line) {
     return out;
 }
 
+// A multi-line edit control keeps Tab for itself; the view, which takes no typing, lets it
+// move the focus on to the control after it (and Shift+Tab back), as every other control does.
+LRESULT CALLBACK pass_tab_on(HWND edit, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+    const LRESULT code = DefSubclassProc(edit, message, wparam, lparam);
+    if (message != WM_GETDLGCODE) return code;
+    const auto* key = reinterpret_cast<const MSG*>(lparam);
+    if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) return code & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    return code;
+}
+
 }  // namespace
 
 HWND create_log_edit(HWND parent, int id) {
@@ -24,8 +36,10 @@ HWND create_log_edit(HWND parent, int id) {
         WS_EX_CLIENTEDGE, L"EDIT", L"",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_NOHIDESEL,
         0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (!edit) return edit;
     // The view is never cleared: no limit but the control's own.
-    if (edit) SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    SetWindowSubclass(edit, pass_tab_on, 0, 0);
     return edit;
 }
 

@@ -12,9 +12,12 @@
 #include "util/files.h"
 #include "util/wide_text_win32.h"
 #include "win32gui/dpi_win32.h"
+#include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
+#include "win32gui/splitter_win32.h"
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
+#include "window/follow_texts.h"
 #include "window/start_press.h"
 #include "window/status_text.h"
 #include "window/window_texts.h"
@@ -27,24 +30,12 @@ constexpr UINT_PTR STATUS_TIMER = 1;
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
 constexpr DWORD WINDOW_EX_STYLE = WS_EX_CONTROLPARENT;
 
-std::string window_text(HWND control) {
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
-    return utf16_to_utf8(text);
-}
-
-// The number box holds what the user typed; what counts is the nearest number in range.
-int jobs_value(const MainWindow& w) {
-    BOOL failed = FALSE;
-    const auto value = static_cast<int>(SendMessageW(w.jobs_spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-    return std::clamp(value, MIN_JOBS, MAX_JOBS);
-}
-
 void crawls_changed(MainWindow& w) {
     const int running = w.registry->running();
     EnableWindow(w.stop_btn, running > 0);
     w.status_bar.refresh(w.tally, running, SpeedMeter::Clock::now());
+    // A crawl that ended may have synced a followed creator's folder.
+    (void)reload_follow_list(w);
 }
 
 // The button opens the folder of the most recently started crawl that has one.
@@ -67,15 +58,9 @@ void save_dir_ready(MainWindow& w, int crawl_number, const std::filesystem::path
 // The start button's action (start_download_btn_click): reads the inputs on the window's
 // thread and starts one crawl, or reports why not.
 void on_start(MainWindow& w) {
-    const PressInputs inputs{window_text(w.user_id_entry), window_text(w.max_pages_entry),
-                             SendMessageW(w.sync_check, BM_GETCHECK, 0, 0) == BST_CHECKED, jobs_value(w)};
-    auto options = read_start_press(inputs, &w.log_view);
-    if (!options) return;
-    const int number = ++w.crawls_started;
-    auto observer = std::make_unique<TallyObserver>(
-        w.tally, [&w](std::function<void()> task) { w.queue.post(std::move(task)); },
-        [&w, number](std::filesystem::path path) { save_dir_ready(w, number, path); });
-    w.registry->start(std::move(*options), std::move(observer));
+    const CrawlChoices choices = current_choices(w);
+    const PressInputs inputs{control_text(w.user_id_entry), control_text(w.max_pages_entry), choices.sync, choices.jobs};
+    if (auto options = read_start_press(inputs, &w.log_view)) start_crawl(w, std::move(*options));
 }
 
 void on_open_dir(const MainWindow& w) {
@@ -100,12 +85,23 @@ void on_command(MainWindow& w, int id) {
     case ID_OPEN_DIR_BTN:
         on_open_dir(w);
         break;
+    case ID_FOLLOW_BTN:
+        on_follow(w);
+        break;
+    case ID_UNFOLLOW_BTN:
+        on_unfollow(w);
+        break;
+    case ID_SYNC_ALL_BTN:
+        on_sync_all(w);
+        break;
     default:
         break;
     }
 }
 
 void on_dpi_changed(MainWindow& w, UINT dpi, const RECT& suggested) {
+    // The list keeps its width in logical pixels, as the user left it.
+    w.follow_width = MulDiv(w.follow_width, static_cast<int>(dpi), static_cast<int>(w.dpi));
     w.dpi = dpi;
     apply_fonts(w);
     SetWindowPos(w.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -134,6 +130,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     switch (message) {
     case WM_CREATE:
         w->dpi = window_dpi(hwnd);
+        w->follow_width = scale(FOLLOW_PANEL_WIDTH, static_cast<int>(w->dpi));
         create_controls(*w);
         apply_fonts(*w);
         SetTimer(hwnd, STATUS_TIMER, STATUS_REFRESH_MS, nullptr);
@@ -147,6 +144,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_COMMAND:
         on_command(*w, LOWORD(wparam));
         return 0;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+        if (header.idFrom == ID_FOLLOW_LIST) on_follow_list_notify(*w, header);
+        break;
+    }
     case WM_RUN_QUEUE:
         w->queue.run_pending();
         return 0;
@@ -163,6 +165,13 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
         break;
+    case WM_SETCURSOR:
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (splitter_message(*w, message, wparam, lparam)) return message == WM_SETCURSOR ? TRUE : 0;
+        break;
     case WM_CLOSE:
         on_close();
     default:
@@ -172,6 +181,21 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 }  // namespace
+
+CrawlChoices current_choices(const MainWindow& w) {
+    // The number box holds what the user typed; what counts is the nearest number in range.
+    BOOL failed = FALSE;
+    const auto jobs = static_cast<int>(SendMessageW(w.jobs_spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    return {SendMessageW(w.sync_check, BM_GETCHECK, 0, 0) == BST_CHECKED, std::clamp(jobs, MIN_JOBS, MAX_JOBS)};
+}
+
+void start_crawl(MainWindow& w, CrawlOptions options, CrawlRegistry::Job job) {
+    const int number = ++w.crawls_started;
+    auto observer = std::make_unique<TallyObserver>(
+        w.tally, [&w](std::function<void()> task) { w.queue.post(std::move(task)); },
+        [&w, number](std::filesystem::path path) { save_dir_ready(w, number, path); });
+    w.registry->start(std::move(options), std::move(observer), std::move(job));
+}
 
 MainWindow::MainWindow()
     : queue([this] { return hwnd && PostMessageW(hwnd, WM_RUN_QUEUE, 0, 0); }),

@@ -4,14 +4,17 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
+#include "crawl/session.h"
 #include "win32gui/control_ids.h"
+#include "win32gui/layout.h"
 #include "win32gui/log_view_win32.h"
 #include "win32gui/status_bar_win32.h"
 #include "win32gui/ui_queue.h"
+#include "window/crawl_choices.h"
+#include "window/crawl_registry.h"
 #include "window/transfer_tally.h"
-
-class CrawlRegistry;
 
 // The main window's state, reached from its window procedure through GWLP_USERDATA. Lives on
 // the window's thread and is touched only there, except for what crawls reach through the
@@ -25,7 +28,15 @@ struct MainWindow {
     HWND start_btn = nullptr, stop_btn = nullptr;
     HWND sync_check = nullptr, jobs_label = nullptr, jobs_box = nullptr, jobs_spin = nullptr, open_dir_btn = nullptr;
     HWND log_edit = nullptr, tooltip = nullptr;
+    HWND follow_list = nullptr, follow_name_entry = nullptr, follow_btn = nullptr, unfollow_btn = nullptr,
+         sync_all_btn = nullptr;
     Win32StatusBar status_bar;
+
+    std::filesystem::path follow_file;
+    int follow_width = 0;        // the list's width in device pixels, as the user left it
+    WindowLayout layout;         // where the controls stand now
+    bool dragging_splitter = false;
+    int splitter_grab = 0;       // where in the bar the drag took hold of it
 
     UINT dpi = 96;
     HFONT ui_font = nullptr;
@@ -51,3 +62,14 @@ HWND open_main_window(MainWindow& window);
 void create_controls(MainWindow& window);
 void apply_fonts(MainWindow& window);
 void apply_layout(MainWindow& window);
+
+// A control's text, UTF-8.
+std::string control_text(HWND control);
+
+// 只下载新视频 and 同时下载 as they stand.
+CrawlChoices current_choices(const MainWindow& window);
+
+// Starts one crawl (or `job`, a run of several) from the window, with the window's log view
+// already in `options`, an observer that feeds the status bar and 打开保存目录, and the stop
+// token of the window's crawl registry.
+void start_crawl(MainWindow& window, CrawlOptions options, CrawlRegistry::Job job = {});

@@ -32,7 +32,8 @@ MIB = 1024 * 1024
 
 # The controls' identifiers (win32gui/control_ids.h).
 (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
- JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, STATUS_BAR) = range(101, 114)
+ JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, STATUS_BAR, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
+ SYNC_ALL_BTN) = range(101, 119)
 
 
 def wait_for(what, predicate, timeout=60.0):
@@ -81,6 +82,12 @@ class Driver:
 
     def text(self, control):
         return json.loads(self.ask("text", control)).replace("\r\n", "\n")
+
+    def rows(self, control):
+        return json.loads(self.ask("rows", control))
+
+    def rect(self, control):
+        return [int(v) for v in self.ask("rect", control).split()]
 
     def flag(self, what, control):
         return self.ask(what, control) == "1"
@@ -186,6 +193,31 @@ class WindowUnderWine(unittest.TestCase):
 
     def view(self):
         return self.driver.text(LOG_VIEW)
+
+    def follow_file(self):
+        """follow.txt beside config.yaml, in the program's folder."""
+        return os.path.join(self.program_dir, "follow.txt")
+
+    def write_follow_file(self, data):
+        with open(self.follow_file(), "wb") as f:
+            f.write(data.encode("utf-8"))
+
+    def read_follow_file(self):
+        with open(self.follow_file(), "rb") as f:
+            return f.read().decode("utf-8")
+
+    def screenshot(self):
+        """The window as it is now, for the README, when the run asks for one."""
+        if not SHOTS:
+            return
+        os.makedirs(SHOTS, exist_ok=True)
+        # Wine maps the window to an X window of its own (without a window manager, its
+        # client area).
+        window = subprocess.run(["xdotool", "search", "--name", "Pelmo"], env=self.env, capture_output=True,
+                                text=True, timeout=30).stdout.split()
+        self.assertTrue(window, "no X window for the main window")
+        subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, "windows-window.png")], env=self.env,
+                       check=True, timeout=60)
 
     def wait_in_view(self, line, timeout=60):
         """The view's text once it holds `line`."""
@@ -307,15 +339,6 @@ class WindowUnderWine(unittest.TestCase):
         wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= 2 * MIB, timeout=60)
         self.assertTrue(d.flag("enabled", STOP_BTN))
         self.assertEqual(d.text(STATUS_BAR), "正在爬取：1 个")
-        if SHOTS:
-            os.makedirs(SHOTS, exist_ok=True)
-            # Wine maps the window to an X window of its own (without a window manager, its
-            # client area).
-            window = subprocess.run(["xdotool", "search", "--name", "Pelmo"], env=self.env, capture_output=True,
-                                    text=True, timeout=30).stdout.split()
-            self.assertTrue(window, "no X window for the main window")
-            subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, "windows-window.png")], env=self.env,
-                           check=True, timeout=60)
         d.click(STOP_BTN)
         self.wait_in_view("[INFO] 爬取已停止，本次完整下载视频 0 个", timeout=15)
         # The save folder as configured, the file name joined with Windows' separator.
@@ -372,6 +395,175 @@ class WindowUnderWine(unittest.TestCase):
         log = self.log_file_text()
         self.assertIn("[DOWN] 开始下载：慢慢下载_2001.mp4", log)
         self.assertNotIn("[DONE]", log)
+
+    # ---- the followed-creators list ------------------------------------------------------
+
+    def test_the_list_follows_and_unfollows_keeping_the_files_comments(self):
+        self.write_follow_file("# 我的关注\r\nfa 甲 # 美食\r\n")
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(json.loads(d.ask("columns", FOLLOW_LIST)), ["名称", "用户ID", "上次同步"])
+        self.assertEqual(d.rows(FOLLOW_LIST), [["甲", "fa", "—"]])
+        for control, text in ((FOLLOW_BTN, "关注"), (UNFOLLOW_BTN, "取消关注"), (SYNC_ALL_BTN, "同步全部"),
+                              (FOLLOW_NAME_ENTRY, "")):
+            self.assertEqual(d.text(control), text)
+        self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
+
+        # 关注 takes the id of the user-id entry, trimmed, and the optional name.
+        d.type_into(USER_ID_ENTRY, "  fb ")
+        d.type_into(FOLLOW_NAME_ENTRY, "乙")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[OK] 已关注：乙（fb）")
+        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n")
+        self.assertEqual(d.rows(FOLLOW_LIST), [["甲", "fa", "—"], ["乙", "fb", "—"]])
+        self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "")
+        # Without a name; then the same id again, which changes nothing.
+        d.type_into(USER_ID_ENTRY, "用户丙")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[OK] 已关注：用户丙")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[INFO] 已在关注列表中：用户丙")
+        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n用户丙\r\n")
+        self.assertEqual(d.rows(FOLLOW_LIST)[2], ["", "用户丙", "—"])
+        # An empty id is refused with the start button's line.
+        d.type_into(USER_ID_ENTRY, "")
+        d.type_into(FOLLOW_NAME_ENTRY, "无名")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[ERR] 用户ID不能为空！")
+        self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "无名")
+
+        # A double click on a row puts its id into the user-id entry, and starts nothing.
+        d.ask("dblclickrow", FOLLOW_LIST, 1)
+        wait_for("the id in the entry", lambda: d.text(USER_ID_ENTRY) == "fb", timeout=10)
+        time.sleep(1)
+        self.assertNotIn("配置加载成功", self.view())
+
+        # 取消关注 removes the selected creator's line, and nothing else.
+        d.ask("clickrow", FOLLOW_LIST, 0)
+        wait_for("the row to be selected", lambda: d.ask("selected", FOLLOW_LIST) == "0", timeout=10)
+        self.assertTrue(d.flag("enabled", UNFOLLOW_BTN))
+        d.click(UNFOLLOW_BTN)
+        self.wait_in_view("[OK] 已取消关注：fa")
+        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfb 乙\r\n用户丙\r\n")
+        self.assertEqual(d.rows(FOLLOW_LIST), [["乙", "fb", "—"], ["", "用户丙", "—"]])
+        self.assertEqual(d.ask("selected", FOLLOW_LIST), "-1")
+        self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
+        log = self.log_file_text()
+        for line in ("[OK] 已关注：乙（fb）", "[OK] 已取消关注：fa"):
+            self.assertIn(line, log)
+
+    def test_the_list_stands_beside_the_log_view_and_its_bar_moves_its_edge(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(d.rows(FOLLOW_LIST), [])  # no follow.txt: an empty list, no line
+        client_left = int(d.ask("origin").split()[0])
+        log_x, log_y, log_w, log_h = d.rect(LOG_VIEW)
+        list_x, list_y, list_w, list_h = d.rect(FOLLOW_LIST)
+        sync_x, sync_y, sync_w, sync_h = d.rect(SYNC_ALL_BTN)
+        # 220 wide at the right, 10 from the edge, 6 right of the log view; the log view keeps
+        # 10 on its left.
+        self.assertEqual(log_x - client_left, 10)
+        self.assertEqual((list_x, list_w), (client_left + 800 - 10 - 220, 220))
+        self.assertEqual(list_x - (log_x + log_w), 6)
+        self.assertEqual(list_y, log_y)
+        self.assertEqual((sync_x, sync_w, sync_y + sync_h), (list_x, 220, log_y + log_h))
+        name_x, name_y, name_w, _ = d.rect(FOLLOW_NAME_ENTRY)
+        follow_x, follow_y, _, _ = d.rect(FOLLOW_BTN)
+        unfollow_x, unfollow_y, unfollow_w, _ = d.rect(UNFOLLOW_BTN)
+        self.assertEqual((name_x, name_w), (list_x, 220))
+        self.assertTrue(list_y + list_h < name_y < follow_y < sync_y)
+        self.assertEqual((follow_x, unfollow_y, unfollow_x + unfollow_w), (list_x, follow_y, list_x + 220))
+
+        # Tab goes on from the log view to the list, the name entry and the buttons that take
+        # input (取消关注 does not while no row is selected), and Shift+Tab back.
+        d.click(LOG_VIEW)
+        order = []
+        for _ in range(4):
+            d.ask("key", "tab")
+            order.append(d.focus())
+        self.assertEqual(order, [FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, SYNC_ALL_BTN])
+        for control in (FOLLOW_BTN, FOLLOW_NAME_ENTRY, FOLLOW_LIST, LOG_VIEW):
+            d.ask("key", "shift+tab")
+            self.assertEqual(d.focus(), control)
+
+        # Dragging the bar between them 100 pixels to the left widens the list by as much.
+        bar_x, bar_y = log_x + log_w + 3, log_y + log_h // 2
+        d.ask("drag", bar_x, bar_y, bar_x - 100, bar_y)
+        wait_for("the list to widen", lambda: d.rect(FOLLOW_LIST)[2] == 320, timeout=10)
+        self.assertEqual(d.rect(FOLLOW_LIST)[0], list_x - 100)
+        self.assertEqual(d.rect(LOG_VIEW)[2], log_w - 100)
+        self.assertEqual(d.rect(SYNC_ALL_BTN)[2], 320)
+        # Never so far that the log view would go below 100 pixels.
+        d.ask("drag", bar_x - 100, bar_y, client_left + 20, bar_y)
+        wait_for("the log view at its least", lambda: d.rect(LOG_VIEW)[2] == 100, timeout=10)
+        self.assertEqual(d.rect(FOLLOW_LIST)[0] + d.rect(FOLLOW_LIST)[2], list_x + 220)
+
+    def feeds_by_user(self, pages):
+        """The feed answers each user's first page from `pages`."""
+        return lambda index, body: pages[json.loads(body)["user_id"]]
+
+    def test_sync_all_runs_every_creator_of_the_list(self):
+        first = fake_service.video_bytes(1500000, seed=5)
+        second = fake_service.video_bytes(700000, seed=6)
+        third = fake_service.video_bytes(200000, seed=7)
+        self.write_follow_file("# 两位\nfa 甲\nfb\n")
+        self.open_window(self.feeds_by_user({
+            "fa": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "甲的视频", "id": "7001", "photoUrls": [{"url": self.service.add_video("a", first)}]}},
+                {"photo": {"caption": "another", "id": "7002", "photoUrls": [{"url": self.service.add_video("b", second)}]}}]},
+            "fb": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "乙的视频", "id": "7003", "photoUrls": [{"url": self.service.add_video("c", third)}]}}]}}))
+        d = self.driver
+        d.click(SYNC_CHECK)  # the choices below the row apply to the whole run
+        d.click(SYNC_ALL_BTN)
+        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=120))
+        self.assertIn("[INFO] ===== 用户 1/2：甲（fa）=====", lines)
+        self.assertIn("[INFO] ===== 用户 2/2：fb =====", lines)
+        self.assertLess(lines.index("[INFO] ===== 用户 1/2：甲（fa）====="), lines.index("[INFO] ===== 用户 2/2：fb ====="))
+        self.assertIn("[INFO] 用户 1/2 甲（fa）：新下载 2 个，失败或未完成 0 个，已无更多视频", lines)
+        self.assertIn("[INFO] 用户 2/2 fb：新下载 1 个，失败或未完成 0 个，已无更多视频", lines)
+        self.assertEqual(lines[-1], "[DONE] 全部用户处理完毕：新下载 3 个，失败或未完成 0 个，未完整结束的用户 0 个")
+        for user, name, data in (("fa", "甲的视频_7001.mp4", first), ("fa", "another_7002.mp4", second),
+                                 ("fb", "乙的视频_7003.mp4", third)):
+            with open(os.path.join(self.save_dir(user), name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+        self.assertEqual(len(self.service.requests_for("POST", "/feed")), 2)
+        # Both folders were synced cleanly, and the list says when.
+        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
+        def all_dated():
+            rows = d.rows(FOLLOW_LIST)
+            return rows if rows and all(row[2] != "—" for row in rows) else None
+        rows = wait_for("the dates of the last sync", all_dated, timeout=10)
+        self.assertEqual([row[:2] for row in rows], [["甲", "fa"], ["", "fb"]])
+        for row in rows:
+            self.assertRegex(row[2], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
+
+    def test_stop_during_sync_all_ends_the_whole_run(self):
+        slow = fake_service.video_bytes(12 * MIB, seed=8)
+        # Ids as the service gives them (the screenshot shows this run).
+        self.write_follow_file("3xv7kq2m8slow 慢的\n3xh5pa9k2d1w\n")
+        self.open_window(self.feeds_by_user({
+            "3xv7kq2m8slow": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "慢", "id": "7004",
+                           "photoUrls": [{"url": self.service.add_video("slow", slow, trickle_seconds=0.05)}]}}]},
+            "3xh5pa9k2d1w": {"result": 1, "pcursor": "", "feeds": []}}))
+        d = self.driver
+        d.click(SYNC_ALL_BTN)
+        path = os.path.join(self.save_dir("3xv7kq2m8slow"), "慢_7004.mp4")
+        wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= MIB, timeout=60)
+        self.assertTrue(d.flag("enabled", STOP_BTN))
+        self.screenshot()
+        d.click(STOP_BTN)
+        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=15))
+        self.assertIn("[INFO] 用户 1/2 慢的（3xv7kq2m8slow）：新下载 0 个，失败或未完成 0 个，已停止", lines)
+        self.assertIn("[INFO] 用户 2/2 3xh5pa9k2d1w：未运行", lines)
+        self.assertNotIn("[INFO] ===== 用户 2/2：3xh5pa9k2d1w =====", lines)
+        bodies = [json.loads(r["body"]) for r in self.service.requests_for("POST", "/feed")]
+        self.assertEqual([b["user_id"] for b in bodies], ["3xv7kq2m8slow"])
+        with open(path, "rb") as f:
+            kept = f.read()
+        self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
+        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
 
 
 if __name__ == "__main__":

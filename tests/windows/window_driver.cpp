@@ -5,6 +5,7 @@
 //   wait                  waits for the main window to appear        ok
 //   title                 the window's title                         ok "text"
 //   client                its client area                            ok W H
+//   origin                the client area's top left on the screen   ok X Y
 //   text ID               a control's text (WM_GETTEXT)              ok "text"
 //   enabled ID            whether a control takes input              ok 1|0
 //   checked ID            whether a check box is checked             ok 1|0
@@ -13,11 +14,19 @@
 //   click ID              a left click in the middle of a control    ok
 //   type TEXT             types the rest of the line, key by key     ok
 //   key NAME[+NAME...]    one key with modifiers: enter, tab, end, home, delete, shift, alt, f4, a…
+//   columns ID            a list view's column titles                ok ["text", ...]
+//   rows ID               a list view's rows, each its cells' texts  ok [["text", ...], ...]
+//   selected ID           a list view's selected row, -1 for none    ok N
+//   clickrow ID N         a left click on row N of a list view       ok
+//   dblclickrow ID N      a double click on row N of a list view     ok
+//   drag X Y X2 Y2        the left button held from one point of the screen to another  ok
 //
 // Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
-// the window sees what a real mouse and keyboard produce.
+// the window sees what a real mouse and keyboard produce. A list view's texts are read as
+// list_view_reader.h says.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cctype>
 #include <cstdio>
@@ -27,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/list_view_reader.h"
 #include "util/wide_text_win32.h"
 #include "win32gui/control_ids.h"
 
@@ -104,18 +114,52 @@ void type_text(const std::wstring& text) {
     }
 }
 
+INPUT mouse_input(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+// `clicks` presses of the left button at a point of the screen, close enough in time to make
+// a double click of two.
+void click_at(int x, int y, int clicks = 1) {
+    SetCursorPos(x, y);
+    Sleep(30);
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < clicks; ++i) {
+        inputs.push_back(mouse_input(MOUSEEVENTF_LEFTDOWN));
+        inputs.push_back(mouse_input(MOUSEEVENTF_LEFTUP));
+    }
+    send_inputs(inputs);
+}
+
 void click(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    click_at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The left button pressed at one point, moved in steps to another and let go there.
+void drag(int x, int y, int to_x, int to_y) {
+    SetCursorPos(x, y);
     Sleep(30);
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    INPUT up = down;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    std::vector<INPUT> inputs{down, up};
-    send_inputs(inputs);
+    std::vector<INPUT> down{mouse_input(MOUSEEVENTF_LEFTDOWN)};
+    send_inputs(down);
+    constexpr int STEPS = 10;
+    for (int i = 1; i <= STEPS; ++i) {
+        SetCursorPos(x + (to_x - x) * i / STEPS, y + (to_y - y) * i / STEPS);
+        Sleep(20);
+    }
+    std::vector<INPUT> up{mouse_input(MOUSEEVENTF_LEFTUP)};
+    send_inputs(up);
+}
+
+// A JSON array of `texts`.
+std::string json_array(const std::vector<std::wstring>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + json(texts[i]);
+    return out + "]";
 }
 
 std::string answer(const std::string& command, const std::string& rest) {
@@ -136,6 +180,11 @@ std::string answer(const std::string& command, const std::string& rest) {
         GetClientRect(WINDOW, &r);
         return "ok " + std::to_string(r.right) + " " + std::to_string(r.bottom);
     }
+    if (command == "origin") {
+        POINT p{};
+        ClientToScreen(WINDOW, &p);
+        return "ok " + std::to_string(p.x) + " " + std::to_string(p.y);
+    }
     if (command == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
@@ -148,6 +197,12 @@ std::string answer(const std::string& command, const std::string& rest) {
     }
     if (command == "key") {
         press_keys(rest);
+        return "ok";
+    }
+    if (command == "drag") {
+        int x = 0, y = 0, to_x = 0, to_y = 0;
+        std::istringstream(rest) >> x >> y >> to_x >> to_y;
+        drag(x, y, to_x, to_y);
         return "ok";
     }
     const HWND control = GetDlgItem(WINDOW, std::atoi(rest.c_str()));
@@ -165,6 +220,27 @@ std::string answer(const std::string& command, const std::string& rest) {
     }
     if (command == "click") {
         click(control);
+        return "ok";
+    }
+    if (command == "columns") {
+        const auto columns = list_view_columns(control);
+        return columns ? "ok " + json_array(*columns) : "err cannot read the list's columns";
+    }
+    if (command == "rows") {
+        const auto rows = list_view_rows(control);
+        if (!rows) return "err cannot read the list's rows";
+        std::string out = "ok [";
+        for (std::size_t r = 0; r < rows->size(); ++r) out += (r ? ", " : "") + json_array((*rows)[r]);
+        return out + "]";
+    }
+    if (command == "selected")
+        return "ok " + std::to_string(SendMessageW(control, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (command == "clickrow" || command == "dblclickrow") {
+        int id = 0, row = 0;
+        std::istringstream(rest) >> id >> row;
+        const auto point = list_view_row_point(control, row);
+        if (!point) return "err no row " + std::to_string(row);
+        click_at(point->x, point->y, command == "clickrow" ? 1 : 2);
         return "ok";
     }
     return "err unknown command " + command;

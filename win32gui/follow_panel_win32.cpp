@@ -1,0 +1,180 @@
+#include "win32gui/follow_panel_win32.h"
+
+#include <string_view>
+#include <utility>
+
+#include "follow/follow_file.h"
+#include "follow/followed.h"
+#include "runlog/runlog.h"
+#include "util/wide_text_win32.h"
+#include "win32gui/main_window_win32.h"
+#include "window/follow_presses.h"
+#include "window/follow_texts.h"
+
+namespace {
+
+enum Column : int { NAME, ID, LAST_SYNC };
+
+HWND child(MainWindow& w, const wchar_t* cls, std::string_view text, DWORD style, int id, DWORD ex_style = 0) {
+    const std::wstring wide = utf8_to_utf16(text);
+    return CreateWindowExW(ex_style, cls, wide.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, w.hwnd,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+void add_column(HWND list, int column, std::string_view title) {
+    std::wstring text = utf8_to_utf16(title);
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT | LVCF_SUBITEM;
+    c.pszText = text.data();
+    c.iSubItem = column;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+}
+
+void set_cell(HWND list, int row, int column, const std::string& utf8) {
+    std::wstring text = utf8_to_utf16(utf8);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::string cell_text(HWND list, int row, int column) {
+    std::wstring text(64, L'\0');
+    for (;;) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(text.size());
+        const auto length = static_cast<std::size_t>(
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+        // A text that filled the buffer may have been cut: again with room to spare.
+        if (length + 1 < text.size()) {
+            text.resize(length);
+            return utf16_to_utf8(text);
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+int selected_row(const MainWindow& w) {
+    return static_cast<int>(SendMessageW(w.follow_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+std::optional<std::string> selected_id(const MainWindow& w) {
+    const int row = selected_row(w);
+    if (row < 0) return std::nullopt;
+    return cell_text(w.follow_list, row, ID);
+}
+
+void select_row(HWND list, int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// 取消关注 takes input while a row is selected. A button that loses it while it has the focus
+// hands the focus to the list, so that the keyboard keeps a place to act.
+void enable_unfollow(MainWindow& w) {
+    const bool selected = selected_row(w) >= 0;
+    if (!selected && GetFocus() == w.unfollow_btn) SetFocus(w.follow_list);
+    EnableWindow(w.unfollow_btn, selected);
+}
+
+void show_reload_error(MainWindow& w) {
+    if (auto error = reload_follow_list(w)) log_info(*error, &w.log_view);
+}
+
+}  // namespace
+
+void create_follow_panel(MainWindow& w) {
+    w.follow_file = follow_file_path();
+    w.follow_list = child(w, WC_LISTVIEWW, "", WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                          ID_FOLLOW_LIST, WS_EX_CLIENTEDGE);
+    SendMessageW(w.follow_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    add_column(w.follow_list, NAME, FOLLOW_NAME_COLUMN);
+    add_column(w.follow_list, ID, FOLLOW_ID_COLUMN);
+    add_column(w.follow_list, LAST_SYNC, FOLLOW_LAST_SYNC_COLUMN);
+
+    w.follow_name_entry = child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_FOLLOW_NAME_ENTRY, WS_EX_CLIENTEDGE);
+    // The hint stays while the entry is empty, also when it has the focus.
+    const std::wstring placeholder = utf8_to_utf16(FOLLOW_NAME_PLACEHOLDER);
+    SendMessageW(w.follow_name_entry, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(placeholder.c_str()));
+    w.follow_btn = child(w, L"BUTTON", FOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_FOLLOW_BTN);
+    w.unfollow_btn = child(w, L"BUTTON", UNFOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_UNFOLLOW_BTN);
+    w.sync_all_btn = child(w, L"BUTTON", SYNC_ALL_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_SYNC_ALL_BTN);
+    EnableWindow(w.unfollow_btn, FALSE);
+    (void)reload_follow_list(w);
+}
+
+std::optional<std::string> reload_follow_list(MainWindow& w) {
+    const std::optional<std::string> selected = selected_id(w);
+    const FollowedRows rows = read_followed_rows(w.follow_file);
+    SendMessageW(w.follow_list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(w.follow_list, LVM_DELETEALLITEMS, 0, 0);
+    int row = 0;
+    for (const FollowedRow& followed : rows.rows) {
+        const FollowedCells cells = followed_cells(followed);
+        std::wstring name = utf8_to_utf16(cells.name);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = name.data();
+        row = static_cast<int>(SendMessageW(w.follow_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        set_cell(w.follow_list, row, ID, cells.id);
+        set_cell(w.follow_list, row, LAST_SYNC, cells.last_sync);
+        if (selected && *selected == cells.id) select_row(w.follow_list, row);
+        ++row;
+    }
+    fit_follow_columns(w);
+    SendMessageW(w.follow_list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(w.follow_list, nullptr, TRUE);
+    enable_unfollow(w);
+    return rows.error;
+}
+
+void fit_follow_columns(MainWindow& w) {
+    // The name and the id as wide as their longest text (or their title).
+    for (const int column : {NAME, ID})
+        SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE_USEHEADER);
+    fill_last_follow_column(w);
+}
+
+void fill_last_follow_column(MainWindow& w) {
+    // The last column given this width takes the rest of the list's.
+    SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, LAST_SYNC, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void on_follow(MainWindow& w) {
+    if (!press_follow(w.follow_file, control_text(w.user_id_entry), control_text(w.follow_name_entry), &w.log_view))
+        return;
+    SetWindowTextW(w.follow_name_entry, L"");
+    show_reload_error(w);
+}
+
+void on_unfollow(MainWindow& w) {
+    const auto id = selected_id(w);
+    if (!id) return;
+    press_unfollow(w.follow_file, *id, &w.log_view);
+    // Shown afresh also when the file did not list the id any more: the row goes.
+    show_reload_error(w);
+}
+
+void on_sync_all(MainWindow& w) {
+    const CrawlChoices choices = current_choices(w);
+    SyncAllPress press = read_sync_all_press(w.follow_file, choices.sync, choices.jobs, &w.log_view);
+    start_crawl(w, std::move(press.options), std::move(press.job));
+}
+
+void on_follow_list_notify(MainWindow& w, const NMHDR& header) {
+    if (header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (change.uChanged & LVIF_STATE) enable_unfollow(w);
+    } else if (header.code == NM_DBLCLK) {
+        const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+        if (click.iItem < 0) return;
+        const std::wstring id = utf8_to_utf16(cell_text(w.follow_list, click.iItem, ID));
+        SetWindowTextW(w.user_id_entry, id.c_str());
+    }
+}
