@@ -108,7 +108,8 @@ class FaultTest(ProgramTest):
         """A crawl that ends by itself with `status` (or one of several), the status of how it
         went: 1 when a video failed, 3 when a feed page failed."""
         run = self.crawl(user_id, *args)  # the harness fails the test on any sanitizer report
-        self.assertIn(run.returncode, status if isinstance(status, tuple) else (status,), run.stderr[-3000:])
+        self.assertIn(run.returncode, status if isinstance(status, tuple) else (status,),
+                      [m for m in run.messages() if m.startswith(("[ERR]", "[WARN]"))] + [run.stderr[-3000:]])
         self.assertTrue(run.messages()[-1].startswith("[DONE] 爬取完成！"), run.messages()[-5:])
         return run
 
@@ -177,10 +178,13 @@ class KilledMidDownload(FaultTest):
         self.assertEqual(killed_running, 10, "every kill should land while the crawl runs")
         self.assertGreater(partial_seen, 0, "no kill left a partial file")
 
+        # A rerun may have a video fail (a two-second silence on a loaded machine is a time-out)
+        # and then says so with status 1; the run that completes the folder says 0.
         for attempt in range(5):
-            self.checked_crawl("3x9k", *self.ARGS)
+            run = self.checked_crawl("3x9k", *self.ARGS, status=(0, 1))
             if all(self.assert_prefix(name, data) == len(data) for name, data in videos.items()):
                 break
+        self.assertEqual(run.returncode, 0, run.messages()[-5:])
         for name, data in videos.items():
             self.assertEqual(self.read(name), data, name)
         self.assert_written_only_where_allowed(before)
