@@ -565,7 +565,7 @@ class SyncTest(ProgramTest):
                     if before is not None:
                         self.assertEqual(read_bytes(self.archive_path()), before)
                     self.assertEqual(sorted(n for n in os.listdir(self.save_dir()) if n.endswith(".mp4")),
-                                     sorted(Profile.file_name(v) for v in vids))
+                                     sorted(Profile.file_name(v) for v in vids), run.messages())
                 (plain, plain_requests), (synced, synced_requests) = runs
                 warn = synced[2]
                 self.assertTrue(warn.startswith("[WARN] 下载记录无法使用：" + SAVED + ARCHIVE + "（"), warn)
