@@ -30,6 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import fake_service  # noqa: E402
 import harness  # noqa: E402
+import xvfb as xvfb_server  # noqa: E402
 
 SKIP = 77
 TITLE = "快手视频下载工具（Pelmo）"
@@ -53,23 +54,6 @@ def wait_for(what, predicate, timeout=60.0):
             return value
         time.sleep(0.1)
     raise Failure("timed out waiting for " + what)
-
-
-def start_xvfb():
-    """Xvfb picks a free display itself and writes its number to the pipe."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            byte = pipe.read(1)
-            if not byte:
-                break
-            number += byte
-    check(number.strip().isdigit(), "Xvfb did not start")
-    return server, ":" + number.decode().strip()
 
 
 class Screen:
@@ -227,7 +211,10 @@ def run(exe, out_dir, docs):
         with open(os.path.join(program_dir, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(harness.config_text(service.url("/feed"), save_dir_prefix=os.path.join(root, "videos", "{user_id}")))
 
-        xvfb, display = start_xvfb()
+        try:
+            xvfb, display = xvfb_server.start_xvfb()
+        except RuntimeError as error:
+            raise Failure(str(error))
         screen = Screen(display)
         env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower() and k != "QT_QPA_PLATFORM"}
         env.update(DISPLAY=display, LANG="C.UTF-8")

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <mutex>
 
+#include "http/url_parts.h"
 #include "util/text.h"
 
 namespace http {
@@ -15,20 +15,6 @@ namespace http {
 namespace {
 
 constexpr double MAX_BACKOFF_SECONDS = 60;
-
-struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct CurlTextDeleter {
-    void operator()(char* p) const { curl_free(p); }
-};
-
-std::string url_part(CURLU* url, CURLUPart what, unsigned int flags) {
-    char* raw = nullptr;
-    if (curl_url_get(url, what, &raw, flags) != CURLUE_OK || !raw) return {};
-    std::unique_ptr<char, CurlTextDeleter> owned(raw);
-    return owned.get();
-}
 
 std::mutex HOLD_MUTEX;
 std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> HOLDS;
@@ -76,13 +62,11 @@ std::optional<double> retry_after_seconds(std::string_view value, std::chrono::s
 }
 
 std::string origin_of(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
-    const std::string scheme = url_part(parsed.get(), CURLUPART_SCHEME, 0);
-    const std::string host = url_part(parsed.get(), CURLUPART_HOST, 0);
-    const std::string port = url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    if (scheme.empty() || host.empty()) return {};
-    return ascii_lower(scheme + "://" + host + ":" + port);
+    const auto parts = url_parts(url);
+    if (!parts) return {};
+    // An IPv6 address keeps its brackets, so that its own colons never run into the port.
+    const std::string host = parts->host.find(':') == std::string::npos ? parts->host : "[" + parts->host + "]";
+    return parts->scheme + "://" + ascii_lower(host) + ":" + std::to_string(parts->port);
 }
 
 void hold_origin(const std::string& origin, std::chrono::steady_clock::time_point until) {

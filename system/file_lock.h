@@ -33,6 +33,14 @@ public:
         FilePtr file;
         std::uint64_t size = 0;
         int error = 0;
+
+        // What an open that did not happen reports.
+        static Opened failed(Result result, int error = 0) {
+            Opened out;
+            out.result = result;
+            out.error = error;
+            return out;
+        }
     };
 
     // Opens the file this object holds for writing at its end, emptied first when

@@ -19,13 +19,6 @@ bool same_file(int a, int b) {
     return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-FileLock::Opened failed(FileLock::Opened::Result result, int error = 0) {
-    FileLock::Opened out;
-    out.result = result;
-    out.error = error;
-    return out;
-}
-
 }  // namespace
 
 FileLock FileLock::try_lock(const std::filesystem::path& file) {
@@ -42,17 +35,17 @@ FileLock FileLock::try_lock(const std::filesystem::path& file) {
 
 FileLock::Opened FileLock::open_for_writing(bool from_empty) {
     using Result = Opened::Result;
-    if (outcome_ == Outcome::Busy) return failed(Result::Busy);
+    if (outcome_ == Outcome::Busy) return Opened::failed(Result::Busy);
     int fd;
     if (outcome_ == Outcome::Missing) {
         fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return errno == EEXIST ? failed(Result::Busy) : failed(Result::Failed, errno);
+        if (fd < 0) return errno == EEXIST ? Opened::failed(Result::Busy) : Opened::failed(Result::Failed, errno);
         // Between the create and the lock another contender may open the new file and lock it
         // first: then it is that one's, and this one writes nothing.
         FileLock made = try_lock(file_);
         if (made.outcome_ != Outcome::Locked || !same_file(fd, static_cast<int>(made.handle_))) {
             ::close(fd);
-            return failed(Result::Busy);
+            return Opened::failed(Result::Busy);
         }
         outcome_ = Outcome::Locked;
         handle_ = made.handle_;
@@ -61,28 +54,28 @@ FileLock::Opened FileLock::open_for_writing(bool from_empty) {
         // Without O_CREAT and O_TRUNC: a name that no longer leads to the locked file is
         // neither made again nor emptied.
         fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return errno == ENOENT ? failed(Result::Replaced) : failed(Result::Failed, errno);
+        if (fd < 0) return errno == ENOENT ? Opened::failed(Result::Replaced) : Opened::failed(Result::Failed, errno);
         if (!same_file(fd, static_cast<int>(handle_))) {
             ::close(fd);
-            return failed(Result::Replaced);
+            return Opened::failed(Result::Replaced);
         }
         if (from_empty && ::ftruncate(fd, 0) != 0) {
             const int error = errno;
             ::close(fd);
-            return failed(Result::Failed, error);
+            return Opened::failed(Result::Failed, error);
         }
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return failed(Result::Failed, error);
+        return Opened::failed(Result::Failed, error);
     }
     std::FILE* f = ::fdopen(fd, "ab");
     if (!f) {
         const int error = errno;
         ::close(fd);
-        return failed(Result::Failed, error);
+        return Opened::failed(Result::Failed, error);
     }
     Opened out;
     out.result = Result::Opened;

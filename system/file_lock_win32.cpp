@@ -40,13 +40,6 @@ HANDLE open_to_lock(const std::filesystem::path& file) {
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-FileLock::Opened failed(FileLock::Opened::Result result, int error = 0) {
-    FileLock::Opened out;
-    out.result = result;
-    out.error = error;
-    return out;
-}
-
 }  // namespace
 
 FileLock FileLock::try_lock(const std::filesystem::path& file) {
@@ -68,7 +61,7 @@ FileLock FileLock::try_lock(const std::filesystem::path& file) {
 
 FileLock::Opened FileLock::open_for_writing(bool from_empty) {
     using Result = Opened::Result;
-    if (outcome_ == Outcome::Busy) return failed(Result::Busy);
+    if (outcome_ == Outcome::Busy) return Opened::failed(Result::Busy);
     // The writer shares reading and deleting as the download always did; the lock's own
     // handle only reads, so it stands in nobody's way.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
@@ -78,15 +71,15 @@ FileLock::Opened FileLock::open_for_writing(bool from_empty) {
         h = CreateFileW(file_.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW, flags, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? failed(Result::Busy)
-                                                                               : failed(Result::Failed, EACCES);
+            return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Opened::failed(Result::Busy)
+                                                                               : Opened::failed(Result::Failed, EACCES);
         }
         // Between the create and the lock another contender may open the new file and lock it
         // first: then it is that one's, and this one writes nothing.
         FileLock made = try_lock(file_);
         if (made.outcome_ != Outcome::Locked || !same_file(h, reinterpret_cast<HANDLE>(made.handle_))) {
             CloseHandle(h);
-            return failed(Result::Busy);
+            return Opened::failed(Result::Busy);
         }
         outcome_ = Outcome::Locked;
         handle_ = made.handle_;
@@ -97,18 +90,18 @@ FileLock::Opened FileLock::open_for_writing(bool from_empty) {
         h = CreateFileW(file_.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, flags, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? failed(Result::Replaced)
-                                                                                  : failed(Result::Failed, EACCES);
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Opened::failed(Result::Replaced)
+                                                                                  : Opened::failed(Result::Failed, EACCES);
         }
         if (is_reparse_point(h) || !same_file(h, reinterpret_cast<HANDLE>(handle_))) {
             CloseHandle(h);
-            return failed(Result::Replaced);
+            return Opened::failed(Result::Replaced);
         }
         if (from_empty) {
             LARGE_INTEGER zero{};
             if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) {
                 CloseHandle(h);
-                return failed(Result::Failed, EIO);
+                return Opened::failed(Result::Failed, EIO);
             }
         }
     }
@@ -116,17 +109,17 @@ FileLock::Opened FileLock::open_for_writing(bool from_empty) {
     LARGE_INTEGER zero{};
     if (!GetFileSizeEx(h, &size) || !SetFilePointerEx(h, zero, nullptr, FILE_END)) {
         CloseHandle(h);
-        return failed(Result::Failed, EIO);
+        return Opened::failed(Result::Failed, EIO);
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_APPEND | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
-        return failed(Result::Failed, EIO);
+        return Opened::failed(Result::Failed, EIO);
     }
     std::FILE* f = _fdopen(fd, "ab");
     if (!f) {
         _close(fd);
-        return failed(Result::Failed, EIO);
+        return Opened::failed(Result::Failed, EIO);
     }
     Opened out;
     out.result = Result::Opened;

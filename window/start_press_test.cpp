@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runlog/log_view.h"
 #include "runlog/runlog.h"
+#include "tests/support/message_view.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-struct MessageView : LogView {
-    std::vector<std::string> messages;
-    void append_line(std::string line) override {
-        const auto space = line.find("] ");
-        messages.push_back(space == std::string::npos ? line : line.substr(space + 2));
-    }
-    void show_progress(std::uint64_t, std::string line) override { messages.push_back("progress " + line); }
-};
 
 class StartPress : public testing::Test {
 protected:

@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import fake_service  # noqa: E402
 import harness  # noqa: E402
 import wine  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 EXE = os.environ.get("KSDL_WINDOW_EXE", "")
 CONSOLE_EXE = os.environ.get("KSDL_CONSOLE_EXE", "")
@@ -45,24 +46,6 @@ def wait_for(what, predicate, timeout=60.0):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.2)
-
-
-def start_xvfb():
-    """Xvfb picks a free display itself and writes its number to the pipe."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            byte = pipe.read(1)
-            if not byte:
-                break
-            number += byte
-    if not number.strip().isdigit():
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number.decode().strip()
 
 
 class Driver:
