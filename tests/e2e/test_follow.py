@@ -306,7 +306,8 @@ class Interrupted(FollowTest):
         interrupted = time.monotonic()
         p.send_signal(signal.SIGINT)
         out, _ = p.communicate(timeout=10)
-        self.assertLess(time.monotonic() - interrupted, 1.0)
+        # The stalled download would hold the run for 30 s; the room is for a loaded machine.
+        self.assertLess(time.monotonic() - interrupted, 3.0)
         # Ended by the interrupt itself: a shell reports 130 (128 + SIGINT).
         self.assertEqual(p.returncode, -signal.SIGINT)
         out = out.decode()

@@ -163,10 +163,10 @@ class Interrupted(JobsTest):
             sources["视频_s%d.mp4" % n] = data = video_bytes(2 * MiB, seed=40 + n)
             self.svc.add_video("s%d.mp4" % n, data)
         self.serve(page(*(item(self.svc.url("/v/s%d.mp4" % n), "s%d" % n) for n in range(4))))
-        self.svc.pace = MiB
+        self.svc.pace = MiB // 4
         p = subprocess.Popen(self.command("-u", "3x9k", "-n", "-j", "4"), cwd=self.work_dir, env=self.env(),
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        # Each download takes about two seconds at this pace: wait until all four are under way.
+        # Each download takes about eight seconds at this pace: wait until all four are under way.
         deadline = time.monotonic() + 10
         while self.svc.active < 4 and p.poll() is None and time.monotonic() < deadline:
             time.sleep(0.05)
@@ -175,7 +175,8 @@ class Interrupted(JobsTest):
         interrupted = time.monotonic()
         p.send_signal(signal.SIGINT)
         p.communicate(timeout=10)
-        self.assertLess(time.monotonic() - interrupted, 1.0)
+        # Far less than the seven seconds the downloads still need, with room for a loaded machine or Wine.
+        self.assertLess(time.monotonic() - interrupted, 3.0)
         if not wine.LOADER:  # Wine ends a program on Ctrl+C with status 0
             self.assertNotEqual(p.returncode, 0)
         for name, data in sources.items():
