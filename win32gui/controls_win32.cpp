@@ -105,20 +105,18 @@ void apply_fonts(MainWindow& w) {
     if (old_log) DeleteObject(old_log);
 }
 
-void apply_layout(MainWindow& w) {
-    w.status_bar.layout(w.ui_font, w.dpi);
-
-    RECT client{};
-    GetClientRect(w.hwnd, &client);
+LayoutInput measure_layout(const MainWindow& w, Rect area) {
     LayoutInput in;
     in.dpi = static_cast<int>(w.dpi);
-    in.area = {0, 0, client.right, std::max(0, static_cast<int>(client.bottom) - w.status_bar.height())};
+    in.area = area;
     const HDC dc = GetDC(w.hwnd);
     const HGDIOBJ old = SelectObject(dc, w.ui_font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     in.text_height = metrics.tmHeight;
-    in.avg_char_width = metrics.tmAveCharWidth;
+    // The average of the 52 Latin letters, as the system's dialog units take it, rounded up.
+    constexpr std::string_view LATIN_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    in.avg_char_width = (text_width(dc, LATIN_LETTERS) + 51) / 52;
     in.user_id_label = text_width(dc, USER_ID_LABEL);
     in.max_pages_label = text_width(dc, MAX_PAGES_LABEL);
     in.start_text = text_width(dc, START_TEXT);
@@ -134,7 +132,21 @@ void apply_layout(MainWindow& w) {
     in.check_width = metric_for_dpi(SM_CXMENUCHECK, w.dpi);
     in.spin_width = metric_for_dpi(SM_CXVSCROLL, w.dpi);
     in.follow_width = w.follow_width;
+    return in;
+}
 
+SIZE least_client_size(const MainWindow& w) {
+    const WindowLayout layout = compute_layout(measure_layout(w, {}));
+    return {layout.least_width, layout.least_height + w.status_bar.height()};
+}
+
+void apply_layout(MainWindow& w) {
+    w.status_bar.layout(w.ui_font, w.dpi);
+
+    RECT client{};
+    GetClientRect(w.hwnd, &client);
+    const LayoutInput in =
+        measure_layout(w, {0, 0, client.right, std::max(0, static_cast<int>(client.bottom) - w.status_bar.height())});
     const WindowLayout layout = compute_layout(in);
     place(w.user_id_label, layout.user_id_label);
     place(w.user_id_entry, layout.user_id_entry);

@@ -1,12 +1,17 @@
 #include "win32gui/follow_panel_win32.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "follow/follow_file.h"
 #include "follow/followed.h"
 #include "runlog/runlog.h"
 #include "util/wide_text_win32.h"
+#include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
 #include "window/follow_presses.h"
 #include "window/follow_texts.h"
@@ -81,6 +86,39 @@ void enable_unfollow(MainWindow& w) {
     EnableWindow(w.unfollow_btn, selected);
 }
 
+int string_width(HWND list, const std::wstring& text) {
+    return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+// Each column's title and widest cell, measured in the list's font.
+std::vector<ColumnTexts> column_texts(HWND list) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<ColumnTexts> texts;
+    for (int column = 0; column < columns; ++column) {
+        std::wstring title(64, L'\0');
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT;
+        c.pszText = title.data();
+        c.cchTextMax = static_cast<int>(title.size());
+        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+        title.resize(std::wcslen(title.c_str()));
+        ColumnTexts t{string_width(list, title), 0};
+        for (int row = 0; row < rows; ++row)
+            t.widest_cell = std::max(t.widest_cell, string_width(list, utf8_to_utf16(cell_text(list, row, column))));
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// The width the columns share: the list's inside, less a vertical scroll bar when it has one.
+int list_room(HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    return client.right;
+}
+
 void show_reload_error(MainWindow& w) {
     if (auto error = reload_follow_list(w)) log_info(*error, &w.log_view);
 }
@@ -135,15 +173,19 @@ std::optional<std::string> reload_follow_list(MainWindow& w) {
 }
 
 void fit_follow_columns(MainWindow& w) {
-    // The name and the id as wide as their longest text (or their title).
-    for (const int column : {NAME, ID})
-        SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE_USEHEADER);
-    fill_last_follow_column(w);
+    const std::vector<int> widths = column_widths(column_texts(w.follow_list), list_room(w.follow_list),
+                                                  static_cast<int>(w.dpi));
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, column, widths[static_cast<std::size_t>(column)]);
 }
 
 void fill_last_follow_column(MainWindow& w) {
-    // The last column given this width takes the rest of the list's.
-    SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, LAST_SYNC, LVSCW_AUTOSIZE_USEHEADER);
+    const std::vector<ColumnTexts> texts = column_texts(w.follow_list);
+    int room = list_room(w.follow_list);
+    for (int column = 0; column < LAST_SYNC; ++column)
+        room -= static_cast<int>(SendMessageW(w.follow_list, LVM_GETCOLUMNWIDTH, column, 0));
+    const std::vector<int> width = column_widths(std::span(texts).last(1), room, static_cast<int>(w.dpi));
+    SendMessageW(w.follow_list, LVM_SETCOLUMNWIDTH, LAST_SYNC, width.front());
 }
 
 void on_follow(MainWindow& w) {

@@ -21,9 +21,9 @@ void create_follow_panel(MainWindow& window);
 // listed. The error line when the file cannot be read (the list is then empty).
 std::optional<std::string> reload_follow_list(MainWindow& window);
 
-// The columns fitted to their texts and the last one to the width the others leave, after the
-// rows or the font changed; after the list's size changed only the last one, so that a column
-// the user widened stays so.
+// The columns fitted to their titles and their texts, measured in the list's font, and the
+// last one to the width the others leave, after the rows or the font changed; after the
+// list's size changed only the last one, so that a column the user widened stays so.
 void fit_follow_columns(MainWindow& window);
 void fill_last_follow_column(MainWindow& window);
 

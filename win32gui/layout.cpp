@@ -14,6 +14,12 @@ constexpr int JOBS_CHARS = 3;
 constexpr int SPLITTER_WIDTH = 6;    // the bar between the log view and the list
 constexpr int PANEL_SPACING = 6;     // between the list's parts
 constexpr int MIN_LOG_WIDTH = 100;   // what dragging the list wider leaves the log view
+constexpr int MIN_LOG_HEIGHT = 60;   // a few lines of the log view, at the least window height
+constexpr int MIN_LIST_ROWS = 2;     // the list's header and a row, at the least window height
+// What a list view's header and its cells need beside the text: the header's margins of
+// three edges on either side and its divider, a cell's margins left and right.
+constexpr int HEADER_PADDING = 16;
+constexpr int CELL_PADDING = 16;
 
 struct Scaled {
     int dpi;
@@ -26,6 +32,17 @@ int centred(int row_top, int row_height, int height) { return row_top + (row_hei
 }  // namespace
 
 int scale(int logical, int dpi) { return (logical * dpi + 48) / 96; }
+
+std::vector<int> column_widths(std::span<const ColumnTexts> columns, int room, int dpi) {
+    std::vector<int> widths;
+    int used = 0;
+    for (const ColumnTexts& c : columns) {
+        widths.push_back(std::max(c.title + scale(HEADER_PADDING, dpi), c.widest_cell + scale(CELL_PADDING, dpi)));
+        used += widths.back();
+    }
+    if (!widths.empty()) widths.back() += std::max(0, room - used);
+    return widths;
+}
 
 WindowLayout compute_layout(const LayoutInput& in) {
     const Scaled s{in.dpi};
@@ -50,6 +67,7 @@ WindowLayout compute_layout(const LayoutInput& in) {
     out.max_pages_entry = cell(entry_width(MAX_PAGES_CHARS), control_height, s(CELL_SPACING));
     out.start_btn = cell(button_width(in.start_text), control_height, s(BUTTON_SPACING_X));
     out.stop_btn = cell(button_width(in.stop_text), control_height, s(BUTTON_SPACING_X));
+    const int row_right = x + s(FRAME_MARGIN);
     const int frame_bottom = row_top + row_height + s(FRAME_MARGIN);
 
     // The choices, lined up under the row's first label.
@@ -64,6 +82,9 @@ WindowLayout compute_layout(const LayoutInput& in) {
     out.jobs_label = choice(in.jobs_label, in.text_height, 0);
     out.jobs_box = choice(entry_width(JOBS_CHARS) + in.spin_width, control_height, s(CHOICE_SPACING));
     out.open_dir_btn = choice(button_width(in.open_dir_text), control_height, 0);
+    // The choices end with their own frame margin, as the row does; a choice added at their
+    // end widens the least width with them.
+    const int choices_right = x + s(FRAME_MARGIN);
 
     // The log view takes the rest, with its spacing on every side; the list, when there is
     // one, takes its column from the right of it.
@@ -72,13 +93,26 @@ WindowLayout compute_layout(const LayoutInput& in) {
     const int room = std::max(0, in.area.width - 2 * s(LOG_SPACING));
     int panel_width = 0;
     int splitter_width = 0;
+    int least_panel_width = 0;
     if (in.follow_width > 0) {
         splitter_width = s(SPLITTER_WIDTH);
-        const int least = std::max(button_width(in.follow_text) + s(PANEL_SPACING) + button_width(in.unfollow_text),
-                                   button_width(in.sync_all_text));
-        const int most = std::max(least, room - splitter_width - s(MIN_LOG_WIDTH));
-        panel_width = std::clamp(in.follow_width, least, most);
+        least_panel_width = std::max(
+            button_width(in.follow_text) + s(PANEL_SPACING) + button_width(in.unfollow_text),
+            button_width(in.sync_all_text));
+        const int most = std::max(least_panel_width, room - splitter_width - s(MIN_LOG_WIDTH));
+        panel_width = std::clamp(in.follow_width, least_panel_width, most);
     }
+
+    // The least area: the widest of the row, the choices, and the log view at its least with
+    // the list at its least beside it; in height, the rows and then the log view's least or
+    // the list's (its buttons under two lines of list), whichever is more.
+    const int least_log_row = 2 * s(LOG_SPACING) + s(MIN_LOG_WIDTH) + splitter_width + least_panel_width;
+    out.least_width = std::max({row_right - in.area.x, choices_right - in.area.x, least_log_row});
+    const int least_panel_height = in.follow_width > 0
+        ? MIN_LIST_ROWS * control_height + 3 * (s(PANEL_SPACING) + control_height)
+        : 0;
+    out.least_height = log_top - in.area.y + std::max(s(MIN_LOG_HEIGHT), least_panel_height) + s(LOG_SPACING);
+
     out.log_view = {in.area.x + s(LOG_SPACING), log_top, std::max(0, room - splitter_width - panel_width), log_height};
     if (panel_width == 0) return out;
 

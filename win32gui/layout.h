@@ -7,6 +7,13 @@
 // Everything is placed inside `area`, the part of the client area that the row, the choices
 // and the log view share; a panel beside them takes its own column and passes the rest. The
 // followed-creators list stands beside the log view, right of a bar that moves its left edge.
+//
+// Every control is as wide as its measured text and its padding, so a wider font (a CJK UI
+// font is much wider than Tahoma) widens the controls, never cuts them: the rows keep their
+// full width, and the least size of the area (least_width, least_height) grows with them.
+
+#include <span>
+#include <vector>
 
 struct Rect {
     int x = 0;
@@ -22,7 +29,10 @@ struct LayoutInput {
     int dpi = 96;
     Rect area;               // the client area less the status bar
     int text_height = 0;     // a line of the window's font
-    int avg_char_width = 0;  // the window's font's average character
+    // The average Latin letter of the window's font: the entries hold ids and numbers, written
+    // in them. A CJK font's own average character (tmAveCharWidth) is that of its ideographs,
+    // nearly an em, and would make the entries half as wide again.
+    int avg_char_width = 0;
     int check_width = 0;     // a check box's box
     int spin_width = 0;      // the number box's arrows
     // The widths of the texts in the window's font.
@@ -49,9 +59,25 @@ struct WindowLayout {
     // buttons need and what leaves the log view its least width.
     Rect splitter;
     Rect follow_list, follow_name_entry, follow_btn, unfollow_btn, sync_all_btn;
+    // The least area in which all of the above fit: the row and the choices at their full
+    // width (the widest of them decides), the log view and the list at their least.
+    int least_width = 0;
+    int least_height = 0;
 };
 
 // `logical` pixels at 96 DPI, at `dpi`, rounded to the nearest pixel.
 int scale(int logical, int dpi);
 
 WindowLayout compute_layout(const LayoutInput& input);
+
+// One column of a list in report view: its title's width and its widest cell's, measured in
+// the list's font.
+struct ColumnTexts {
+    int title = 0;
+    int widest_cell = 0;
+};
+
+// The columns' widths: each as wide as its title with the header's padding and as its widest
+// cell with a cell's padding; the last one also takes what the others leave of `room` (the
+// list's inside width), so that no empty stripe stands at the right.
+std::vector<int> column_widths(std::span<const ColumnTexts> columns, int room, int dpi);

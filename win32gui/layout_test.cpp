@@ -6,7 +6,189 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window/follow_texts.h"
+#include "window/window_texts.h"
+
 namespace {
+
+// ---- the rows in the fonts people have -------------------------------------------------
+
+// A font as the window measures it: a line's height, an ideograph's width (the CJK fonts'
+// full-width punctuation too), and the average of its Latin letters, digits and signs.
+struct Font {
+    int height;
+    int ideograph;
+    int latin;
+};
+
+// `utf8` in `font`: every character from U+1100 up as wide as an ideograph, the rest as
+// wide as the Latin average.
+int measure(std::string_view utf8, const Font& font) {
+    int width = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        width += length >= 3 ? font.ideograph : font.latin;  // three bytes and more: U+0800 up
+        i += length;
+    }
+    return width;
+}
+
+// The window's own texts measured in `font`, at `dpi`, in an area `width` × `height`.
+LayoutInput measured(int dpi, const Font& font, int width, int height, int follow_width) {
+    LayoutInput in;
+    in.dpi = dpi;
+    in.area = {0, 0, width, height};
+    in.text_height = font.height;
+    in.avg_char_width = font.latin;
+    in.check_width = scale(13, dpi);
+    in.spin_width = scale(17, dpi);
+    in.user_id_label = measure(USER_ID_LABEL, font);
+    in.max_pages_label = measure(MAX_PAGES_LABEL, font);
+    in.start_text = measure(START_TEXT, font);
+    in.stop_text = measure(STOP_TEXT, font);
+    in.sync_text = measure(SYNC_TEXT, font);
+    in.jobs_label = measure(JOBS_LABEL, font);
+    in.open_dir_text = measure(OPEN_DIR_TEXT, font);
+    in.follow_width = follow_width;
+    in.follow_text = measure(FOLLOW_TEXT, font);
+    in.unfollow_text = measure(UNFOLLOW_TEXT, font);
+    in.sync_all_text = measure(SYNC_ALL_TEXT, font);
+    return in;
+}
+
+std::vector<std::pair<const char*, Rect>> controls(const WindowLayout& l) {
+    std::vector<std::pair<const char*, Rect>> all = {
+        {"user_id_label", l.user_id_label}, {"user_id_entry", l.user_id_entry},
+        {"max_pages_label", l.max_pages_label}, {"max_pages_entry", l.max_pages_entry},
+        {"start_btn", l.start_btn}, {"stop_btn", l.stop_btn}, {"sync_check", l.sync_check},
+        {"jobs_label", l.jobs_label}, {"jobs_box", l.jobs_box}, {"open_dir_btn", l.open_dir_btn},
+        {"log_view", l.log_view}, {"splitter", l.splitter}, {"follow_list", l.follow_list},
+        {"follow_name_entry", l.follow_name_entry}, {"follow_btn", l.follow_btn},
+        {"unfollow_btn", l.unfollow_btn}, {"sync_all_btn", l.sync_all_btn}};
+    std::erase_if(all, [](const auto& c) { return c.second.width == 0 && c.second.height == 0; });
+    return all;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+// Every control inside the area and clear of every other, each at least as wide as its text.
+void expect_room(const LayoutInput& in, const WindowLayout& l) {
+    const auto all = controls(l);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& [name, r] = all[i];
+        SCOPED_TRACE(name);
+        EXPECT_GE(r.x, in.area.x);
+        EXPECT_LE(r.right(), in.area.right());
+        EXPECT_GE(r.y, in.area.y);
+        EXPECT_LE(r.bottom(), in.area.bottom());
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            EXPECT_FALSE(overlap(r, all[j].second)) << "overlaps " << all[j].first;
+        }
+    }
+    EXPECT_GE(l.user_id_label.width, in.user_id_label);
+    EXPECT_GE(l.max_pages_label.width, in.max_pages_label);
+    EXPECT_GE(l.jobs_label.width, in.jobs_label);
+    for (const auto& [button, text] : {std::pair{l.start_btn, in.start_text}, {l.stop_btn, in.stop_text},
+                                       {l.open_dir_btn, in.open_dir_text}}) {
+        EXPECT_GE(button.width, text + scale(2 * 6, in.dpi));
+    }
+    EXPECT_GE(l.sync_check.width, in.check_width + in.sync_text);
+    if (in.follow_width > 0) {
+        EXPECT_GE(l.follow_btn.width, in.follow_text + scale(12, in.dpi));
+        EXPECT_GE(l.unfollow_btn.width, in.unfollow_text + scale(12, in.dpi));
+        EXPECT_GE(l.sync_all_btn.width, in.sync_all_text + scale(12, in.dpi));
+        // A header and a row of the list, and some lines of the log view.
+        EXPECT_GE(l.follow_list.height, 2 * l.follow_btn.height);
+        EXPECT_GE(l.log_view.width, scale(100, in.dpi));
+    }
+    EXPECT_GT(l.log_view.height, 2 * in.text_height);
+}
+
+// The least size holds the longer of the two rows, whichever font the system gives the
+// window: Tahoma (its ideographs from a linked font), the UI font of a Chinese system, or a
+// CJK font with ideographs a whole em wide and larger text, at 100 % and 150 %. Where the
+// row fits in 800 pixels the window opens at 800 × 600; where it does not, the least width
+// grows to the row's, and never more.
+TEST(Layout, EveryControlFitsAtTheLeastSize) {
+    struct Case {
+        const char* name;
+        int dpi;
+        Font font;
+        bool fits_800;
+    };
+    const Case cases[] = {
+        {"Tahoma, 100 %", 96, {13, 11, 5}, true},
+        {"a Chinese system's UI font, 100 %", 96, {16, 12, 7}, true},
+        {"a Chinese system's UI font, 150 %", 144, {24, 18, 10}, true},
+        {"a wide CJK font and larger text, 100 %", 96, {21, 16, 9}, false},
+        {"a wide CJK font and larger text, 150 %", 144, {32, 24, 13}, false},
+        {"ideographs of 20 pixels, Latin letters of 20, 150 %", 144, {28, 20, 20}, false},
+    };
+    for (const Case& c : cases) {
+        for (const int follow_width : {0, scale(FOLLOW_PANEL_WIDTH, c.dpi)}) {
+            SCOPED_TRACE(std::string(c.name) + (follow_width ? ", with the list" : ""));
+            const int width = scale(800, c.dpi);
+            const int height = scale(578, c.dpi);
+            const WindowLayout at_800 = compute_layout(measured(c.dpi, c.font, width, height, follow_width));
+            EXPECT_EQ(at_800.least_width <= width, c.fits_800) << at_800.least_width;
+            EXPECT_LE(at_800.least_height, height);
+            if (!c.fits_800) {
+                // The row decides: 停止, its spacing and the frame's margin end at the least width.
+                EXPECT_EQ(at_800.stop_btn.right() + scale(BUTTON_SPACING_X + FRAME_MARGIN, c.dpi), at_800.least_width);
+            }
+            // The window as it opens (800 × 600, or wider where the row needs it) and at its least.
+            const LayoutInput opened =
+                measured(c.dpi, c.font, std::max(width, at_800.least_width), height, follow_width);
+            expect_room(opened, compute_layout(opened));
+            const LayoutInput least =
+                measured(c.dpi, c.font, at_800.least_width, at_800.least_height, follow_width);
+            const WindowLayout at_least = compute_layout(least);
+            EXPECT_EQ(at_least.least_width, at_800.least_width);
+            EXPECT_EQ(at_least.least_height, at_800.least_height);
+            expect_room(least, at_least);
+        }
+    }
+}
+
+// A button added at the end of the choices (as 设置 will be, beside 打开保存目录) widens the
+// least width once the choices are the wider row.
+TEST(Layout, TheChoicesWiderThanTheRowDecideTheLeastWidth) {
+    LayoutInput in = measured(96, {16, 12, 7}, 800, 578, 0);
+    const int row_least = compute_layout(in).least_width;
+    in.open_dir_text = 700;
+    const WindowLayout l = compute_layout(in);
+    EXPECT_GT(l.least_width, row_least);
+    EXPECT_EQ(l.least_width, l.open_dir_btn.right() + 10);
+}
+
+// The list's columns hold their titles with the header's margins and their widest cells with
+// theirs; the last one takes the rest of the list, or needs more and the list scrolls.
+TEST(Layout, ColumnsHoldTheirTitlesAndCells) {
+    struct Case {
+        const char* name;
+        std::vector<ColumnTexts> columns;
+        int room, dpi;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"titles wider than the cells", {{24, 0}, {40, 20}, {48, 11}}, 216, 96, {40, 56, 216 - 40 - 56}},
+        {"cells wider than the titles", {{24, 60}, {40, 96}, {48, 130}}, 216, 96, {76, 112, 146}},
+        {"wider than the list: the last one keeps its own", {{24, 100}, {40, 100}, {48, 140}}, 216, 96, {116, 116, 156}},
+        {"at 150 %", {{36, 0}, {60, 30}, {72, 17}}, 324, 144, {60, 84, 324 - 60 - 84}},
+        {"no list width yet", {{24, 0}, {40, 20}, {48, 11}}, 0, 96, {40, 56, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(column_widths(c.columns, c.room, c.dpi), c.widths);
+    }
+}
 
 // A font of 96 DPI whose line is 16 pixels and whose average character is 8 pixels wide,
 // scaled to `dpi` like the system's fonts are.

@@ -109,6 +109,15 @@ void on_dpi_changed(MainWindow& w, UINT dpi, const RECT& suggested) {
     apply_layout(w);
 }
 
+// The window is never made smaller than its controls need in its font: the row keeps its full
+// width rather than losing 停止 past the right edge.
+void on_get_min_max_info(const MainWindow& w, MINMAXINFO& info) {
+    const SIZE least = least_client_size(w);
+    const RECT outer = window_rect_for_client({0, 0, least.cx, least.cy}, WINDOW_STYLE, WINDOW_EX_STYLE, w.dpi);
+    info.ptMinTrackSize.x = std::max(info.ptMinTrackSize.x, outer.right - outer.left);
+    info.ptMinTrackSize.y = std::max(info.ptMinTrackSize.y, outer.bottom - outer.top);
+}
+
 // Closing the window ends the program at once: crawls still running are abandoned wherever
 // they are. They hold pointers into the window, so nothing is torn down.
 [[noreturn]] void on_close() {
@@ -138,6 +147,13 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_SIZE:
         apply_layout(*w);
         return 0;
+    case WM_GETMINMAXINFO:
+        // Also asked while the window is being made, before it has its font.
+        if (w->ui_font) {
+            on_get_min_max_info(*w, *reinterpret_cast<MINMAXINFO*>(lparam));
+            return 0;
+        }
+        break;
     case WM_DPICHANGED:
         on_dpi_changed(*w, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
         return 0;
@@ -227,8 +243,12 @@ HWND open_main_window(MainWindow& w) {
     const HWND hwnd = CreateWindowExW(WINDOW_EX_STYLE, MAIN_WINDOW_CLASS, title.c_str(), WINDOW_STYLE, CW_USEDEFAULT,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, &w);
     if (!hwnd) return nullptr;
-    // The client area is 800 × 600 logical pixels at the DPI of the monitor the window opened on.
-    const RECT client{0, 0, scale(WINDOW_WIDTH, static_cast<int>(w.dpi)), scale(WINDOW_HEIGHT, static_cast<int>(w.dpi))};
+    // The client area is 800 × 600 logical pixels at the DPI of the monitor the window opened
+    // on, or more where the controls need more in the font the system gives the window.
+    apply_layout(w);  // the status bar's height in the window's font
+    const SIZE least = least_client_size(w);
+    const RECT client{0, 0, std::max(scale(WINDOW_WIDTH, static_cast<int>(w.dpi)), static_cast<int>(least.cx)),
+                      std::max(scale(WINDOW_HEIGHT, static_cast<int>(w.dpi)), static_cast<int>(least.cy))};
     const RECT outer = window_rect_for_client(client, WINDOW_STYLE, WINDOW_EX_STYLE, w.dpi);
     SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

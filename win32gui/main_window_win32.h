@@ -63,6 +63,13 @@ void create_controls(MainWindow& window);
 void apply_fonts(MainWindow& window);
 void apply_layout(MainWindow& window);
 
+// The window's texts measured in its font, for a layout of `area`.
+LayoutInput measure_layout(const MainWindow& window, Rect area);
+
+// The least client area in which the controls fit, in the window's font at its DPI, the
+// status bar included.
+SIZE least_client_size(const MainWindow& window);
+
 // A control's text, UTF-8.
 std::string control_text(HWND control);
 
