@@ -23,8 +23,9 @@ if [ "${1:-}" = "--windows" ]; then
   packages+=(
     # MinGW-w64 (POSIX threads) and zlib built for it; tclsh makes SQLite's amalgamation
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev tcl
-    # the Windows program's tests
-    wine wine64
+    # the Windows program's tests; a CJK font whose ideographs are a whole em wide, to stand in
+    # for a Chinese system's wide UI font
+    wine wine64 fonts-droid-fallback
   )
 fi
 

@@ -3,11 +3,11 @@ import os
 import subprocess
 
 
-def start_xvfb():
-    """Xvfb picks a free display itself and writes its number to the pipe. Gives the server's
+def start_xvfb(size="1024x768"):
+    """A screen of `size` pixels (WIDTHxHEIGHT). Xvfb picks a free display itself and writes its number to the pipe. Gives the server's
     process and the display's name; RuntimeError when the server does not start."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

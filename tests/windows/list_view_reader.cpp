@@ -104,3 +104,17 @@ std::optional<POINT> list_view_row_point(HWND list, int row) {
     if (!ClientToScreen(list, &point)) return std::nullopt;
     return point;
 }
+
+std::optional<std::vector<ColumnFit>> list_view_column_fits(HWND list) {
+    const auto titles = list_view_columns(list);
+    const RemoteMemory memory(list, TEXT_MEMORY);
+    if (!titles || !memory.ok()) return std::nullopt;
+    std::vector<ColumnFit> fits;
+    for (std::size_t c = 0; c < titles->size(); ++c) {
+        const std::wstring& title = (*titles)[c];
+        memory.write(0, title.c_str(), (title.size() + 1) * sizeof(wchar_t));
+        fits.push_back({static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0)),
+                        static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(memory.at(0))))});
+    }
+    return fits;
+}

@@ -19,3 +19,10 @@ std::optional<std::vector<std::vector<std::wstring>>> list_view_rows(HWND list);
 
 // The middle of row `row`'s first cell, on the screen; nothing when there is no such row.
 std::optional<POINT> list_view_row_point(HWND list, int row);
+
+// Each column's width beside its title's width measured in the list's own font.
+struct ColumnFit {
+    int width = 0;
+    int title = 0;
+};
+std::optional<std::vector<ColumnFit>> list_view_column_fits(HWND list);

@@ -106,38 +106,50 @@ def messages(view_text):
     return [line.split("] ", 1)[1] if line.startswith("[20") else line for line in view_text.split("\n")]
 
 
+def reg_add(env, key, name, value, kind="REG_SZ"):
+    subprocess.run([wine.LOADER, "reg", "add", key, "/v", name, "/t", kind, "/d", str(value), "/f"], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+
+
+def start_session(cls, screen, fonts):
+    """A private X server with a screen of `screen` pixels, and a Wine prefix of its own made
+    with its display (Wine's desktop process starts with the first program and keeps the
+    display it was started with), in which the fonts named in `fonts` are drawn with others."""
+    cls.root = tempfile.mkdtemp(prefix="ksdl-win32-window-")
+    cls.xvfb, display = start_xvfb(screen)
+    prefix = os.path.join(cls.root, "prefix")
+    cls.env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    cls.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", DISPLAY=display, LANG="C.UTF-8")
+    cls.env.pop("WAYLAND_DISPLAY", None)
+    subprocess.run([wine.LOADER, "wineboot", "--init"], env=cls.env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=600, check=True)
+    for font, replacement in fonts.items():
+        reg_add(cls.env, "HKCU\\Software\\Wine\\Fonts\\Replacements", font, replacement)
+    cls.wineserver = os.path.join(os.path.dirname(os.path.realpath(wine.LOADER)), "wineserver")
+    subprocess.run([cls.wineserver, "-w"], env=cls.env, timeout=600)
+    subprocess.run([cls.wineserver, "-p"], env=cls.env, timeout=60)
+
+
+def end_session(cls):
+    subprocess.run([cls.wineserver, "-k"], env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=60)
+    cls.xvfb.terminate()
+    cls.xvfb.wait()
+    shutil.rmtree(cls.root, ignore_errors=True)
+
+
 @unittest.skipUnless(EXE and DRIVER and wine.LOADER, "needs the Windows window program, its driver and Wine")
 @unittest.skipUnless(shutil.which("Xvfb"), "needs Xvfb")
 class WindowUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.mkdtemp(prefix="ksdl-win32-window-")
-        cls.xvfb, display = start_xvfb()
-        # A prefix of its own, made with the display: Wine's desktop process starts with the
-        # first program and keeps the display it was started with.
-        prefix = os.path.join(cls.root, "prefix")
-        cls.env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
-        cls.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", DISPLAY=display, LANG="C.UTF-8")
-        cls.env.pop("WAYLAND_DISPLAY", None)
-        subprocess.run([wine.LOADER, "wineboot", "--init"], env=cls.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=600, check=True)
         # Wine's stand-ins for Windows' fonts have no Chinese glyphs; a Chinese Windows has
         # them in its UI font. The screenshot shows the texts through the system's CJK font.
-        for font, replacement in (("Tahoma", "WenQuanYi Micro Hei"), ("Consolas", "WenQuanYi Micro Hei Mono")):
-            subprocess.run([wine.LOADER, "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", font,
-                            "/d", replacement, "/f"], env=cls.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=120, check=True)
-        cls.wineserver = os.path.join(os.path.dirname(os.path.realpath(wine.LOADER)), "wineserver")
-        subprocess.run([cls.wineserver, "-w"], env=cls.env, timeout=600)
-        subprocess.run([cls.wineserver, "-p"], env=cls.env, timeout=60)
+        start_session(cls, "1024x768", {"Tahoma": "WenQuanYi Micro Hei", "Consolas": "WenQuanYi Micro Hei Mono"})
 
     @classmethod
     def tearDownClass(cls):
-        subprocess.run([cls.wineserver, "-k"], env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=60)
-        cls.xvfb.terminate()
-        cls.xvfb.wait()
-        shutil.rmtree(cls.root, ignore_errors=True)
+        end_session(cls)
 
     def setUp(self):
         self.work = tempfile.mkdtemp(dir=self.root)
@@ -547,6 +559,96 @@ class WindowUnderWine(unittest.TestCase):
             kept = f.read()
         self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
         wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
+
+
+# A CJK UI font whose ideographs are a whole em wide, as in the fonts of Chinese systems and
+# their stand-ins; its Latin average is wide too.
+WIDE_FONT = "Droid Sans Fallback"
+CONTROLS = (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
+            JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
+            SYNC_ALL_BTN)
+BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN)
+
+
+@unittest.skipUnless(EXE and DRIVER and wine.LOADER, "needs the Windows window program, its driver and Wine")
+@unittest.skipUnless(shutil.which("Xvfb"), "needs Xvfb")
+class WindowInAWideFont(unittest.TestCase):
+    """The window with a wide CJK font for the system's UI font, at 100 % and 150 %: every
+    control inside the window and clear of the others, whatever the window's size."""
+
+    @classmethod
+    def setUpClass(cls):
+        # A screen that holds the window at 150 %.
+        start_session(cls, "1600x1200", {name: WIDE_FONT for name in ("Tahoma", "MS Shell Dlg", "MS Shell Dlg 2")})
+
+    @classmethod
+    def tearDownClass(cls):
+        end_session(cls)
+
+    # The same runs as the other tests'.
+    setUp = WindowUnderWine.setUp
+    tearDown = WindowUnderWine.tearDown
+    open_window = WindowUnderWine.open_window
+    follow_file = WindowUnderWine.follow_file
+    write_follow_file = WindowUnderWine.write_follow_file
+
+    def client_rect(self):
+        x, y = (int(v) for v in self.driver.ask("origin").split())
+        width, height = (int(v) for v in self.driver.ask("client").split())
+        return x, y, width, height
+
+    def expect_room(self, what):
+        d = self.driver
+        cx, cy, cw, ch = self.client_rect()
+        rects = {control: d.rect(control) for control in CONTROLS}
+        for control, (x, y, w, h) in rects.items():
+            self.assertTrue(cx <= x and x + w <= cx + cw and cy <= y and y + h <= cy + ch,
+                            "%s: control %d at %r passes the client area %r" % (what, control, (x, y, w, h),
+                                                                             (cx, cy, cw, ch)))
+        for a in CONTROLS:
+            for b in CONTROLS:
+                ax, ay, aw, ah = rects[a]
+                bx, by, bw, bh = rects[b]
+                # The number box's arrows stand on its border: the system joins the two.
+                if a < b and (a, b) != (JOBS_BOX, JOBS_SPIN):
+                    self.assertFalse(ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah,
+                                     "%s: controls %d %r and %d %r overlap" % (what, a, rects[a], b, rects[b]))
+        # A button holds its text and its frame; a column its title and the header's margins.
+        for button in BUTTONS:
+            self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
+        for width, title in json.loads(d.ask("columnfits", FOLLOW_LIST)):
+            self.assertGreaterEqual(width, title + 12, what)
+
+    def screenshot(self, name):
+        """For a look at the window, when the run keeps screenshots."""
+        if not SHOTS:
+            return
+        os.makedirs(SHOTS, exist_ok=True)
+        window = subprocess.run(["xdotool", "search", "--name", "Pelmo"], env=self.env, capture_output=True,
+                                text=True, timeout=30).stdout.split()
+        if window:
+            subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, name)], env=self.env, timeout=60)
+
+    def test_every_control_fits_at_100_and_150_percent(self):
+        for dpi, least in ((96, (800, 600)), (144, (1200, 900))):
+            with self.subTest(dpi=dpi):
+                reg_add(self.env, "HKCU\\Control Panel\\Desktop", "LogPixels", dpi, "REG_DWORD")
+                self.write_follow_file("3xv7kq2m8slow 美食频道\n")
+                self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+                d = self.driver
+                _, _, width, height = self.client_rect()
+                self.assertTrue(width >= least[0] and height >= least[1], (width, height))
+                self.expect_room("as it opens at %d DPI" % dpi)
+                self.screenshot("wide-font-%d.png" % dpi)
+                # Made as small as the window lets itself be, the rows keep their width.
+                d.ask("size", 200, 150)
+                time.sleep(0.5)
+                self.assertLess(self.client_rect()[3], height)  # it did get smaller
+                self.expect_room("at its least at %d DPI" % dpi)
+                self.program.kill()
+                self.program.wait()
+                self.driver.close()
+                self.program = self.driver = None
 
 
 if __name__ == "__main__":

@@ -15,15 +15,20 @@
 //   type TEXT             types the rest of the line, key by key     ok
 //   key NAME[+NAME...]    one key with modifiers: enter, tab, end, home, delete, shift, alt, f4, a…
 //   columns ID            a list view's column titles                ok ["text", ...]
+//   columnfits ID         each column's width and its title's, measured in the list's font
+//                                                                    ok [[W, T], ...]
+//   textwidth ID          a control's text measured in the system's message font  ok W
 //   rows ID               a list view's rows, each its cells' texts  ok [["text", ...], ...]
 //   selected ID           a list view's selected row, -1 for none    ok N
 //   clickrow ID N         a left click on row N of a list view       ok
 //   dblclickrow ID N      a double click on row N of a list view     ok
+//   size W H              asks the window to be W × H pixels, outside measure  ok
 //   drag X Y X2 Y2        the left button held from one point of the screen to another  ok
 //
 // Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
 // the window sees what a real mouse and keyboard produce. A list view's texts are read as
-// list_view_reader.h says.
+// list_view_reader.h says. The driver sees the screen in device pixels, as the window does at
+// any DPI.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -199,6 +204,12 @@ std::string answer(const std::string& command, const std::string& rest) {
         press_keys(rest);
         return "ok";
     }
+    if (command == "size") {
+        int width = 0, height = 0;
+        std::istringstream(rest) >> width >> height;
+        SetWindowPos(WINDOW, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return "ok";
+    }
     if (command == "drag") {
         int x = 0, y = 0, to_x = 0, to_y = 0;
         std::istringstream(rest) >> x >> y >> to_x >> to_y;
@@ -226,6 +237,29 @@ std::string answer(const std::string& command, const std::string& rest) {
         const auto columns = list_view_columns(control);
         return columns ? "ok " + json_array(*columns) : "err cannot read the list's columns";
     }
+    if (command == "columnfits") {
+        const auto fits = list_view_column_fits(control);
+        if (!fits) return "err cannot read the list's columns";
+        std::string out = "ok [";
+        for (std::size_t c = 0; c < fits->size(); ++c)
+            out += (c ? ", [" : "[") + std::to_string((*fits)[c].width) + ", " + std::to_string((*fits)[c].title) + "]";
+        return out + "]";
+    }
+    if (command == "textwidth") {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+        const HDC dc = GetDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, font);
+        const std::wstring text = text_of(control);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+        return "ok " + std::to_string(size.cx);
+    }
     if (command == "rows") {
         const auto rows = list_view_rows(control);
         if (!rows) return "err cannot read the list's rows";
@@ -249,6 +283,7 @@ std::string answer(const std::string& command, const std::string& rest) {
 }  // namespace
 
 int main() {
+    SetProcessDPIAware();
     for (std::string line; std::getline(std::cin, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto space = line.find(' ');
