@@ -8,12 +8,14 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "gui/follow_panel.h"
 #include "gui/log_view_widget.h"
@@ -53,6 +55,7 @@ private slots:
     void log_view_fills_the_rest();
     void extra_size_goes_to_the_log_view();
     void entries_are_30_and_10_characters_wide();
+    void a_wide_cjk_font_fits_at_the_least_size();
     void log_view_font();
     void button_reports_empty_id_in_the_view();
     void enter_in_either_entry_presses_start();
@@ -219,6 +222,51 @@ void MainWindowTest::entries_are_30_and_10_characters_wide() {
     QVERIFY(qAbs(id_entry->width() - limit_entry->width() - 20 * average) <= 1);
     QVERIFY(limit_entry->width() >= 10 * average);
     QVERIFY(limit_entry->width() < 13 * average);
+}
+
+// With a wide CJK font and large text for the whole application, the window made as small as
+// it lets itself be still holds every control whole, each clear of the others, each button
+// and column title whole.
+void MainWindowTest::a_wide_cjk_font_fits_at_the_least_size() {
+    if (!QFontDatabase::hasFamily(QStringLiteral("WenQuanYi Micro Hei"))) QSKIP("needs WenQuanYi Micro Hei");
+    // The application's font for this test only.
+    struct Restore {
+        QFont font = QApplication::font();
+        ~Restore() { QApplication::setFont(font); }
+    } restore;
+    QFont wide(QStringLiteral("WenQuanYi Micro Hei"));
+    wide.setPixelSize(24);
+    QApplication::setFont(wide);
+    delete root_;
+    root_ = new MainWindow;
+    root_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(root_));
+    root_->resize(1, 1);
+    QTRY_COMPARE(root_->size(), root_->minimumSize());
+    QVERIFY2(root_->width() > 800, qPrintable(QString::number(root_->width())));
+
+    FollowPanel* panel = root_->follow_panel();
+    QWidget* const controls[] = {row_widget(*root_, 0), root_->user_id_entry(), row_widget(*root_, 2),
+                                 root_->max_pages_entry(), root_->start_btn(), root_->stop_btn(),
+                                 root_->sync_check(), root_->jobs_box(), root_->open_dir_btn(), root_->log_text(),
+                                 panel->list(), panel->name_entry(), panel->follow_btn(), panel->unfollow_btn(),
+                                 panel->sync_all_btn()};
+    const QRect window = root_->rect();
+    for (std::size_t i = 0; i < std::size(controls); ++i) {
+        QVERIFY(controls[i]);
+        const QRect r = in_root(*root_, controls[i]);
+        QVERIFY2(window.contains(r), qPrintable(controls[i]->metaObject()->className() + QString::number(i)));
+        for (std::size_t j = i + 1; j < std::size(controls); ++j)
+            QVERIFY2(!r.intersects(in_root(*root_, controls[j])), qPrintable(QString("%1 and %2").arg(i).arg(j)));
+    }
+    for (const QPushButton* b : {root_->start_btn(), root_->stop_btn(), root_->open_dir_btn(), panel->follow_btn(),
+                                 panel->unfollow_btn(), panel->sync_all_btn()})
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()), qPrintable(b->text()));
+    const QHeaderView* header = panel->list()->header();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = panel->list()->headerItem()->text(column);
+        QVERIFY2(header->sectionSize(column) >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
+    }
 }
 
 void MainWindowTest::log_view_font() {
