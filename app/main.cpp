@@ -79,5 +79,5 @@ int main(int argc, char** argv) {
         write_console(hint);
     }
     start_log_file();
-    return create_gui(argc, argv);
+    return create_gui(argc, argv, WindowStart{options.minimized});
 }

@@ -69,6 +69,8 @@ Options parse_command_line_args(int argc, char** argv) {
     auto* all_opt = app.add_flag("--all", options.all,
                                  "逐个爬取关注列表 follow.txt（与 config.yaml 同目录）中的全部用户，在命令行运行，无需 -n");
     auto* follow_opt = app.add_option("--follow-file", follow_file, "改用指定的关注列表文件（隐含 --all）")->type_name("FILE");
+    app.add_flag("--minimized", options.minimized,
+                 "窗口模式：启动时隐藏到通知区域（没有通知区域时最小化），开机自动启动时使用");
     all_opt->excludes(user_opt);
     follow_opt->excludes(user_opt);
     app.footer(

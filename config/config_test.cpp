@@ -106,6 +106,10 @@ TEST_F(LoadConfig, FailuresKeepTheConfigurationInForce) {
         {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nretries: -1\n", "0 到 100"},
         {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nretries: 101\n", "retries"},
         {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nretries: 99999999999999999999\n", "retries"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nauto_sync_hours: 169\n", "0 到 168"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nauto_sync_hours: -1\n", "auto_sync_hours"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nauto_sync_hours: '6'\n", "auto_sync_hours"},
+        {"headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\nauto_sync_hours: 1.5\n", "auto_sync_hours"},
     };
     for (const auto& [text, needle] : cases) {
         write(text);
@@ -124,13 +128,13 @@ TEST_F(LoadConfig, RunKeysAreOptionalWholeNumbersInRange) {
     const std::string head = "headers: {Referer: r, profile_referer: p}\nsave_dir_prefix: d\n";
     const struct {
         std::string extra;
-        int concurrent_downloads, retries;
+        int concurrent_downloads, retries, auto_sync_hours;
     } cases[] = {
-        {"", 1, 0},
-        {"concurrent_downloads: null\nretries: null\n", 1, 0},
-        {"concurrent_downloads: 1\nretries: 0\n", 1, 0},
-        {"concurrent_downloads: 8\nretries: 100\n", 8, 100},
-        {"concurrent_downloads: 0x4\nretries: 3\n", 4, 3},
+        {"", 1, 0, 0},
+        {"concurrent_downloads: null\nretries: null\nauto_sync_hours: null\n", 1, 0, 0},
+        {"concurrent_downloads: 1\nretries: 0\nauto_sync_hours: 0\n", 1, 0, 0},
+        {"concurrent_downloads: 8\nretries: 100\nauto_sync_hours: 168\n", 8, 100, 168},
+        {"concurrent_downloads: 0x4\nretries: 3\nauto_sync_hours: 1\n", 4, 3, 1},
     };
     for (const auto& c : cases) {
         write(head + c.extra);
@@ -138,6 +142,7 @@ TEST_F(LoadConfig, RunKeysAreOptionalWholeNumbersInRange) {
         ASSERT_TRUE(r.ok) << c.extra << r.message;
         EXPECT_EQ(concurrent_downloads_of(*r.config), c.concurrent_downloads) << c.extra;
         EXPECT_EQ(retries_of(*r.config), c.retries) << c.extra;
+        EXPECT_EQ(auto_sync_hours_of(*r.config), c.auto_sync_hours) << c.extra;
     }
 }
 

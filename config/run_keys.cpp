@@ -9,6 +9,7 @@ struct RunKey {
 
 constexpr RunKey CONCURRENT_DOWNLOADS{"concurrent_downloads", 1, MAX_CONCURRENT_DOWNLOADS, 1};
 constexpr RunKey RETRIES{"retries", 0, MAX_RETRIES, 0};
+constexpr RunKey AUTO_SYNC_HOURS{"auto_sync_hours", 0, MAX_AUTO_SYNC_HOURS, 0};
 
 bool is_absent(const Config& config, const RunKey& key) {
     return !config.contains(key.name) || config[key.name].is_null();
@@ -31,9 +32,12 @@ int value_of(const Config& config, const RunKey& key) {
 
 std::optional<std::string> check_run_keys(const Config& config) {
     if (auto err = check(config, CONCURRENT_DOWNLOADS)) return err;
-    return check(config, RETRIES);
+    if (auto err = check(config, RETRIES)) return err;
+    return check(config, AUTO_SYNC_HOURS);
 }
 
 int concurrent_downloads_of(const Config& config) { return value_of(config, CONCURRENT_DOWNLOADS); }
 
 int retries_of(const Config& config) { return value_of(config, RETRIES); }
+
+int auto_sync_hours_of(const Config& config) { return value_of(config, AUTO_SYNC_HOURS); }

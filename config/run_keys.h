@@ -11,8 +11,13 @@
 
 constexpr int MAX_CONCURRENT_DOWNLOADS = 8;
 constexpr int MAX_RETRIES = 100;
+constexpr int MAX_AUTO_SYNC_HOURS = 168;
 
-// Why the file's `concurrent_downloads` or `retries` cannot be used; nullopt when both can.
+// The window's key `auto_sync_hours` is read with them: how many hours apart the window syncs
+// the followed list on its own (1 to 168), 0 or absent for never.
+
+// Why the file's `concurrent_downloads`, `retries` or `auto_sync_hours` cannot be used;
+// nullopt when all can.
 [[nodiscard]] std::optional<std::string> check_run_keys(const Config& config);
 
 // `concurrent_downloads`, 1 when absent (one video at a time). Call on a checked file.
@@ -20,3 +25,6 @@ constexpr int MAX_RETRIES = 100;
 
 // `retries`, 0 when absent (no request is tried again). Call on a checked file.
 [[nodiscard]] int retries_of(const Config& config);
+
+// `auto_sync_hours`, 0 when absent (the window syncs only when asked). Call on a checked file.
+[[nodiscard]] int auto_sync_hours_of(const Config& config);

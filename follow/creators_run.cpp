@@ -115,16 +115,20 @@ CreatorsRunResult run_creators(const std::vector<Creator>& creators, const Crawl
 }
 
 int run_follow_list(const std::filesystem::path& follow_file, const CrawlOptions& each) {
+    return run_follow_list_outcomes(follow_file, each).status;
+}
+
+CreatorsRunResult run_follow_list_outcomes(const std::filesystem::path& follow_file, const CrawlOptions& each) {
     auto read = read_follow_file(follow_file);
     if (const auto* error = std::get_if<FollowFileError>(&read)) {
         log_info(error->message, each.text_widget);
-        return exit_status::COULD_NOT_START;
+        return {{}, exit_status::COULD_NOT_START};
     }
     const FollowList& list = std::get<FollowList>(read);
     for (const std::string& warning : list.warnings) log_info(warning, each.text_widget);
     if (list.creators.empty()) {
         log_info("[WARN] 关注列表中没有用户：" + path_to_utf8(follow_file), each.text_widget);
-        return exit_status::OK;
+        return {{}, exit_status::OK};
     }
-    return run_creators(list.creators, each).status;
+    return run_creators(list.creators, each);
 }

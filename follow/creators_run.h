@@ -36,3 +36,7 @@ CreatorsRunResult run_creators(const std::vector<Creator>& creators, const Crawl
 // 4 after one "[ERR]" line that names the path when the list cannot be read; 0 after one
 // "[WARN]" line when it lists nobody.
 int run_follow_list(const std::filesystem::path& follow_file, const CrawlOptions& each);
+
+// The same, with what became of each creator (none when the list cannot be read or is empty)
+// for a caller that tells the user about the run afterwards.
+CreatorsRunResult run_follow_list_outcomes(const std::filesystem::path& follow_file, const CrawlOptions& each);

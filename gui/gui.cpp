@@ -89,7 +89,7 @@ bool display_missing() {
 
 }  // namespace
 
-int create_gui(int argc, char** argv) {
+int create_gui(int argc, char** argv, const WindowStart& start) {
     if (display_missing()) {
         report_no_window("未找到可用的显示环境（DISPLAY 和 WAYLAND_DISPLAY 均未设置）");
         return NO_WINDOW_STATUS;
@@ -104,7 +104,8 @@ int create_gui(int argc, char** argv) {
     end_opening();
 
     MainWindow root;
-    root.show();
+    if (root.tray()) QApplication::setQuitOnLastWindowClosed(false);
+    root.show_at_start(start.minimized);
     start_log_file();
     report_data_dir(root.log_text());
 

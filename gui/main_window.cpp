@@ -1,6 +1,8 @@
 #include "gui/main_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -11,6 +13,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,7 +22,13 @@
 #include <cmath>
 
 #include "follow/follow_file.h"
+#include "follow/followed.h"
+#include "gui/auto_sync_row.h"
 #include "gui/follow_panel.h"
+#include "gui/tray_icon.h"
+#include "system/program_dir.h"
+#include "window/auto_sync_run.h"
+#include "window/auto_sync_setting.h"
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
 #include "gui/log_view_widget.h"
@@ -64,7 +74,7 @@ QLayout* cell(QWidget* widget, int x, int y, Qt::Alignment alignment) {
 
 }  // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(WindowSeams seams)
     : registry_(std::make_unique<CrawlRegistry>(post_to(this), [this] { crawls_changed(); })),
       input_frame_(new QFrame),
       user_id_entry_(new CharEntry(USER_ID_CHARS)),
@@ -77,7 +87,13 @@ MainWindow::MainWindow()
       open_dir_btn_(new QPushButton(text(OPEN_DIR_TEXT))),
       log_text_(new LogViewWidget),
       follow_panel_(new FollowPanel(follow_file_path())),
-      status_bar_(new TransferStatusBar(tally_, [this] { return registry_->running(); })) {
+      status_bar_(new TransferStatusBar(tally_, [this] { return registry_->running(); })),
+      auto_sync_row_(nullptr),
+      next_sync_label_(new QLabel),
+      clock_(std::move(seams.clock)),
+      notice_(std::move(seams.notice)),
+      auto_timer_(new QTimer(this)),
+      program_(locate_program(nullptr)) {
     setWindowTitle(text(WINDOW_TITLE));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
 
@@ -102,8 +118,8 @@ MainWindow::MainWindow()
     jobs_box_->setValue(choices.jobs);
     auto* jobs_label = new QLabel(text(JOBS_LABEL));
     jobs_label->setBuddy(jobs_box_);
-    auto* choices_row = new QHBoxLayout(choices_frame_);
-    choices_row->setContentsMargins(FRAME_MARGIN + CELL_SPACING, 0, FRAME_MARGIN, 0);
+    auto* choices_row = new QHBoxLayout;
+    choices_row->setContentsMargins(0, 0, 0, 0);
     choices_row->setSpacing(0);
     choices_row->addWidget(sync_check_);
     choices_row->addSpacing(CHOICE_SPACING);
@@ -112,7 +128,19 @@ MainWindow::MainWindow()
     choices_row->addSpacing(CHOICE_SPACING);
     choices_row->addWidget(open_dir_btn_);
     choices_row->addStretch(1);
+    // Unattended running, on a second line under the first choice.
+    auto_sync_row_ = new AutoSyncRow(choices.auto_sync_hours, read_autostart(program_));
+    saved_hours_ = choices.auto_sync_hours;
+    auto* choices_lines = new QVBoxLayout;
+    choices_lines->setContentsMargins(0, 0, 0, 0);
+    choices_lines->setSpacing(CELL_SPACING);
+    choices_lines->addLayout(choices_row);
+    choices_lines->addWidget(auto_sync_row_);
+    auto* choices_outer = new QVBoxLayout(choices_frame_);
+    choices_outer->setContentsMargins(FRAME_MARGIN + CELL_SPACING, 0, FRAME_MARGIN, 0);
+    choices_outer->addLayout(choices_lines);
     choices_frame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    status_bar_->addWidget(next_sync_label_);
 
     // The log view keeps its spacing and takes every extra pixel; the list beside it keeps
     // its width until the user drags the splitter.
@@ -142,7 +170,10 @@ MainWindow::MainWindow()
     setTabOrder(stop_btn_, sync_check_);
     setTabOrder(sync_check_, jobs_box_);
     setTabOrder(jobs_box_, open_dir_btn_);
-    setTabOrder(open_dir_btn_, log_text_);
+    setTabOrder(open_dir_btn_, auto_sync_row_->auto_sync_check());
+    setTabOrder(auto_sync_row_->auto_sync_check(), auto_sync_row_->hours_box());
+    setTabOrder(auto_sync_row_->hours_box(), auto_sync_row_->autostart_check());
+    setTabOrder(auto_sync_row_->autostart_check(), log_text_);
     setTabOrder(log_text_, follow_panel_->list());
     user_id_entry_->setFocus();
 
@@ -160,6 +191,18 @@ MainWindow::MainWindow()
     connect(follow_panel_->list(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item) user_id_entry_->setText(item->text(1));
     });
+
+    connect(auto_sync_row_->auto_sync_check(), &QCheckBox::toggled, this, [this] { auto_sync_choice_changed(); });
+    connect(auto_sync_row_->hours_box(), &QSpinBox::valueChanged, this, [this] { auto_sync_choice_changed(); });
+    connect(auto_sync_row_->autostart_check(), &QCheckBox::clicked, this, [this] { autostart_clicked(); });
+    if (seams.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable()))
+        tray_ = new TrayIcon(
+            this, [this] { sync_all_click(); }, [this] { quit_program(); });
+    newest_sync_ = newest_last_sync(read_followed_rows(follow_panel_->follow_file()).rows);
+    connect(auto_timer_, &QTimer::timeout, this, [this] { auto_sync_tick(); });
+    auto_timer_->start(clock_.tick);
+    // Right after the window opens, once the event loop runs.
+    QTimer::singleShot(0, this, [this] { auto_sync_tick(); });
 }
 
 MainWindow::~MainWindow() {
@@ -223,4 +266,94 @@ void MainWindow::crawls_changed() {
     status_bar_->refresh();
     // A crawl that ended may have synced a followed creator's folder.
     (void)follow_panel_->reload();
+    // A crawl started by hand that ended may let a held-back automatic run go.
+    auto_sync_tick();
+}
+
+void MainWindow::auto_sync_tick() {
+    AutoSyncInputs in;
+    in.hours = auto_sync_row_->hours();
+    in.last_auto_start = last_auto_start_;
+    in.newest_last_sync = newest_sync_;
+    in.now = clock_.now();
+    in.auto_running = auto_running_;
+    in.hand_crawl_running = registry_->running() > (auto_running_ ? 1 : 0);
+    const AutoSyncDecision decision = decide_auto_sync(in);
+    if (decision.run_now) start_auto_sync(in.hours);
+    next_sync_label_->setText(decision.next ? QString::fromStdString(next_auto_sync_text(*decision.next)) : QString());
+}
+
+void MainWindow::start_auto_sync(int hours) {
+    last_auto_start_ = clock_.now();
+    auto_running_ = true;
+    const PostToWindow post = post_to(this);
+    AutoSyncStart start = read_auto_sync_start(follow_panel_->follow_file(), hours, jobs_box_->value(), log_text_,
+                                               [this, post](std::optional<std::string> notice) {
+                                                   post([this, notice = std::move(notice)]() mutable {
+                                                       auto_sync_ended(std::move(notice));
+                                                   });
+                                               });
+    start_crawl(std::move(start.options), std::move(start.job));
+}
+
+void MainWindow::auto_sync_ended(std::optional<std::string> notice) {
+    auto_running_ = false;
+    if (notice) notify(QString::fromStdString(*notice));
+    auto_sync_tick();
+}
+
+void MainWindow::auto_sync_choice_changed() {
+    const int hours = auto_sync_row_->hours();
+    if (hours != saved_hours_) {
+        saved_hours_ = hours;
+        if (auto warning = save_auto_sync_hours(hours)) log_info(*warning, log_text_);
+    }
+    auto_sync_tick();
+}
+
+void MainWindow::autostart_clicked() {
+    QCheckBox* box = auto_sync_row_->autostart_check();
+    // A click on a stale entry's half-checked box writes it afresh for this program.
+    const bool want = box->checkState() != Qt::Unchecked;
+    const AutostartChange change = want ? enable_autostart(program_) : disable_autostart();
+    if (!change.ok) log_info("[WARN] 开机自动启动未能更改：" + change.message, log_text_);
+    auto_sync_row_->show_autostart(read_autostart(program_));
+}
+
+void MainWindow::notify(const QString& text) {
+    if (notice_)
+        notice_(text);
+    else if (tray_)
+        tray_->show_message(text);
+    else
+        status_bar_->showMessage(text);
+}
+
+void MainWindow::show_at_start(bool minimized) {
+    if (!minimized)
+        show();
+    else if (!tray_)
+        showMinimized();
+    // With an icon in the notification area the window stays hidden until the icon is used.
+}
+
+void MainWindow::quit_program() {
+    quitting_ = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (tray_ && !quitting_ && auto_sync_row_->hours() > 0) {
+        event->ignore();
+        hide();
+        if (!told_hidden_) {
+            told_hidden_ = true;
+            notify(QString::fromUtf8(HIDDEN_TO_TRAY_NOTICE));
+        }
+        return;
+    }
+    event->accept();
+    // With an icon in the notification area the program does not end with its last window
+    // (the icon's menu is a window too): ending the main one ends it.
+    if (tray_) QCoreApplication::quit();
 }

@@ -5,26 +5,46 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "window/auto_sync_schedule.h"
 #include "window/transfer_tally.h"
 
+class AutoSyncRow;
 class CrawlRegistry;
 class FollowPanel;
 class LogViewWidget;
 class QCheckBox;
+class QCloseEvent;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
+class TrayIcon;
 class TransferStatusBar;
 struct CrawlOptions;
+
+// What the window takes from the world outside it, so that tests can stand in for it.
+struct WindowSeams {
+    AutoSyncClock clock;       // the time the automatic runs are planned by, and how often it is read
+    std::optional<bool> tray;  // an icon in the notification area; nothing: where the desktop has one
+    // Where notices go; nothing: the notification area's message, else the status bar.
+    std::function<void(const QString& text)> notice;
+};
 
 // The main window (`root`): one row of inputs at the top, the crawl choices below it, the
 // log view, and the status bar at the bottom. 开始下载 runs start_download_btn_click; every
 // accepted press starts one crawl on a worker that the window's crawl registry owns.
+//
+// With 自动同步 checked, a timer runs 同步全部 of the followed list every so many hours (see
+// window/auto_sync_schedule.h) and tells of its outcome in the notification area; there, the
+// window's × hides it instead of ending the program.
 class MainWindow final : public QWidget {
 public:
-    MainWindow();
+    explicit MainWindow(WindowSeams seams = {});
     ~MainWindow() override;
 
     QFrame* input_frame() const { return input_frame_; }
@@ -40,6 +60,20 @@ public:
     FollowPanel* follow_panel() const { return follow_panel_; }
     TransferStatusBar* status_bar() const { return status_bar_; }
     const TransferTally& tally() const { return tally_; }
+    AutoSyncRow* auto_sync_row() const { return auto_sync_row_; }
+    QLabel* next_sync_label() const { return next_sync_label_; }
+    TrayIcon* tray() const { return tray_; }
+
+    // Shows the window as the program starts: `minimized`, only the icon in the notification
+    // area (the window minimised where there is none).
+    void show_at_start(bool minimized);
+
+    // 退出 in the notification area's menu: ends the program as closing the window without
+    // automatic sync does.
+    void quit_program();
+
+    // Asks the automatic-sync rule now (the timer does so on every tick).
+    void auto_sync_tick();
 
     // The start button's action: reads the inputs and starts one crawl, or reports why not.
     void start_download_btn_click();
@@ -50,8 +84,16 @@ public:
     void unfollow_click();
     void sync_all_click();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void start_crawl(CrawlOptions options, std::function<void(const CrawlOptions&)> job = {});
+    void start_auto_sync(int hours);
+    void auto_sync_ended(std::optional<std::string> notice);
+    void auto_sync_choice_changed();
+    void autostart_clicked();
+    void notify(const QString& text);
     void save_dir_ready(int crawl_number, const std::filesystem::path& save_path);
     void open_save_dir() const;
     void crawls_changed();
@@ -76,4 +118,18 @@ private:
     LogViewWidget* log_text_;
     FollowPanel* follow_panel_;
     TransferStatusBar* status_bar_;
+    AutoSyncRow* auto_sync_row_;
+    QLabel* next_sync_label_;
+
+    AutoSyncClock clock_;
+    std::function<void(const QString&)> notice_;
+    QTimer* auto_timer_;
+    TrayIcon* tray_ = nullptr;
+    std::filesystem::path program_;              // what the start-up entry starts
+    std::optional<WallTime> last_auto_start_;    // the last automatic run's start
+    std::optional<WallTime> newest_sync_;        // the list's newest clean sync, before the first
+    bool auto_running_ = false;
+    int saved_hours_ = 0;                        // the period as config.yaml last got it
+    bool told_hidden_ = false;
+    bool quitting_ = false;
 };

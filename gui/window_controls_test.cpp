@@ -24,6 +24,7 @@
 #include "system/program_dir.h"
 #include "tests/support/fake_service_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/video_bytes.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ constexpr int CRAWL_WAIT_MS = 60000;
 constexpr int STOP_WAIT_MS = 1500;
 constexpr std::uintmax_t MIB = 1024 * 1024;
 constexpr std::uintmax_t SLOW_SIZE = 6 * MIB;  // 64 KiB every 40 ms: about four seconds
-
-// The bytes fake_service.video_bytes(size, seed) serves.
-std::string video_bytes(std::size_t size, int seed) {
-    std::string block(65536, '\0');
-    for (int i = 0; i < 65536; ++i) block[i] = static_cast<char>((i * 131 + seed * 17 + (i >> 8) * 7) & 0xFF);
-    std::string out;
-    while (out.size() < size) out += block;
-    out.resize(size);
-    return out;
-}
 
 std::uintmax_t size_of(const std::filesystem::path& file) {
     std::error_code ec;

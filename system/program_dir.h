@@ -12,3 +12,7 @@ void set_program_dir(std::filesystem::path dir);
 // started by a bare name found through PATH still finds its own folder); `argv0` is the
 // fallback when the system cannot tell.
 std::filesystem::path locate_program_dir(const char* argv0);
+
+// The running executable itself, asked of the operating system in the same way (what the
+// start-up entry starts); `argv0` made absolute when the system cannot tell.
+std::filesystem::path locate_program(const char* argv0);

@@ -7,7 +7,7 @@
 #include <mach-o/dyld.h>
 #endif
 
-std::filesystem::path locate_program_dir(const char* argv0) {
+std::filesystem::path locate_program(const char* argv0) {
     std::error_code ec;
 #ifdef __APPLE__
     uint32_t size = 0;
@@ -15,11 +15,13 @@ std::filesystem::path locate_program_dir(const char* argv0) {
     std::vector<char> buf(size + 1);
     if (_NSGetExecutablePath(buf.data(), &size) == 0) {
         auto exe = std::filesystem::weakly_canonical(buf.data(), ec);
-        if (!ec) return exe.parent_path();
+        if (!ec) return exe;
     }
 #else
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path();
+    if (!ec) return exe;
 #endif
-    return std::filesystem::absolute(argv0 ? argv0 : "", ec).parent_path();
+    return std::filesystem::absolute(argv0 ? argv0 : "", ec);
 }
+
+std::filesystem::path locate_program_dir(const char* argv0) { return locate_program(argv0).parent_path(); }

@@ -27,7 +27,7 @@ void release_own_console() {
 
 }  // namespace
 
-int create_gui(int /*argc*/, char** /*argv*/) {
+int create_gui(int /*argc*/, char** /*argv*/, const WindowStart& start) {
     release_own_console();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
                                                        ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
@@ -42,7 +42,8 @@ int create_gui(int /*argc*/, char** /*argv*/) {
         report_no_window(error ? "无法创建窗口：" + system_message(error) : std::string("无法创建窗口"));
         return NO_WINDOW_STATUS;
     }
-    ShowWindow(hwnd, SW_SHOWDEFAULT);
+    // The notification area is not yet this window's: minimised until it is.
+    ShowWindow(hwnd, start.minimized ? SW_SHOWMINNOACTIVE : SW_SHOWDEFAULT);
     UpdateWindow(hwnd);
     SetFocus(window->user_id_entry);
     start_log_file();

@@ -15,6 +15,12 @@ CrawlChoices crawl_choices_from(const Config& config) {
         else if (jobs->is_number_integer())
             choices.jobs = static_cast<int>(std::clamp<std::int64_t>(jobs->get<std::int64_t>(), MIN_JOBS, MAX_JOBS));
     }
+    // A value out of range is the configuration's error to report at the next crawl; the
+    // window does not guess what was meant.
+    if (const auto hours = config.find("auto_sync_hours");
+        hours != config.end() && hours->is_number_integer() && hours->get<std::int64_t>() >= 0 &&
+        hours->get<std::int64_t>() <= MAX_AUTO_SYNC_HOURS)
+        choices.auto_sync_hours = static_cast<int>(hours->get<std::int64_t>());
     return choices;
 }
 

@@ -10,6 +10,7 @@
 struct CrawlChoices {
     bool sync = false;
     int jobs = 1;
+    int auto_sync_hours = 0;  // 自动同步 every so many hours; 0: off
 };
 
 // The number box's range: the range `concurrent_downloads` accepts.
@@ -17,8 +18,9 @@ inline constexpr int MIN_JOBS = 1;
 inline constexpr int MAX_JOBS = MAX_CONCURRENT_DOWNLOADS;
 
 // The choices that `config` holds: `sync: true` checks the box; a whole number in
-// `concurrent_downloads` sets the number box, held within 1 to 8. Anything else, or a key
-// that is missing, leaves the default (unchecked, 1).
+// `concurrent_downloads` sets the number box, held within 1 to 8; `auto_sync_hours` from 1 to
+// 168 turns 自动同步 on. Anything else, or a key that is missing, leaves the default
+// (unchecked, 1, off).
 CrawlChoices crawl_choices_from(const Config& config);
 
 // The same, read from config.yaml now; the defaults when the file cannot be read.

@@ -5,7 +5,7 @@
 #include "window/gui.h"
 #include "window/no_window.h"
 
-int create_gui(int /*argc*/, char** /*argv*/) {
+int create_gui(int /*argc*/, char** /*argv*/, const WindowStart& /*start*/) {
     report_no_window("此版本构建时未包含图形界面");
     return NO_WINDOW_STATUS;
 }
