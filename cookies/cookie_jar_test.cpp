@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CookieJar, OnlyHttpAddressesAreTargets) {
     EXPECT_FALSE(request_target("file:///etc/passwd"));
     EXPECT_FALSE(request_target("k.com/feed"));
-    EXPECT_FALSE(request_target("https:///feed"));
+    EXPECT_FALSE(request_target("https://"));
+    // libcurl reads extra slashes as nothing: this request goes to the host "feed".
+    EXPECT_EQ(request_target("https:///feed")->host, "feed");
     EXPECT_TRUE(request_target("HTTPS://k.com/feed")->https);
 }
 

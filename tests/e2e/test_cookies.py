@@ -308,12 +308,13 @@ class FirefoxTest(ProgramTest):
             f.write("x")
         before = sorted(os.listdir(self.profile))
         run = self.crawl("3x9k", "--cookies-from-browser", "firefox", env=dict(self.env_home(), TMPDIR=not_a_folder))
+        after = sorted(os.listdir(self.profile))
         running.close()
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(run.messages()[1], "[INFO] 已从 Firefox 配置文件 %s 读取 Cookie 2 个" % self.profile)
         self.assertEqual([dict(r["headers"]).get("Cookie") for r in self.svc.requests_for("POST")],
                          ["did=%scheckpointed; userId=%sonly-in-wal" % (SECRET, SECRET)])
-        self.assertEqual(sorted(os.listdir(self.profile)), before)
+        self.assertEqual(after, before)
 
 if __name__ == "__main__":
     unittest.main()
