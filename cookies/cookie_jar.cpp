@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cookies/public_suffix.h"
+#include "http/url_parts.h"
 #include "util/text.h"
 
 namespace {
@@ -19,6 +21,14 @@ bool domain_matches(const Cookie& cookie, std::string_view host) {
     return host.ends_with(cookie.domain) && host[host.size() - cookie.domain.size() - 1] == '.';
 }
 
+// No control character, which no header may carry, and none of `also_refused`, which would
+// split or end a cookie inside the Cookie header.
+bool header_safe(std::string_view text, std::string_view also_refused) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F || also_refused.find(static_cast<char>(c)) != std::string_view::npos) return false;
+    return true;
+}
+
 bool path_matches(std::string_view cookie_path, std::string_view request_path) {
     if (cookie_path == request_path) return true;
     if (!request_path.starts_with(cookie_path)) return false;
@@ -28,26 +38,18 @@ bool path_matches(std::string_view cookie_path, std::string_view request_path) {
 }  // namespace
 
 std::optional<RequestTarget> request_target(std::string_view url) {
-    const std::size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::nullopt;
-    const std::string scheme = ascii_lower(url.substr(0, scheme_end));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    std::string_view rest = url.substr(scheme_end + 3);
-    const std::size_t authority_end = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, authority_end);
-    std::string_view path = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host;
-    if (authority.starts_with('[')) {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = authority.substr(1, close - 1);
-    } else {
-        host = authority.substr(0, authority.find(':'));
-    }
-    if (host.empty()) return std::nullopt;
-    path = path.substr(0, path.find_first_of("?#"));
-    return RequestTarget{scheme == "https", ascii_lower(host), path.starts_with('/') ? std::string(path) : "/"};
+    auto parts = http::url_parts(url);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return std::nullopt;
+    return RequestTarget{parts->scheme == "https", ascii_lower(parts->host), std::move(parts->path)};
+}
+
+CookieRefusal refusal_of(const Cookie& cookie) {
+    if (cookie.domain.empty() || cookie.domain.starts_with('.') || !header_safe(cookie.domain, " ;,/") ||
+        !cookie.path.starts_with('/') || !header_safe(cookie.path, ";") || cookie.name.empty() ||
+        !header_safe(cookie.name, " =;") || !header_safe(cookie.value, ";"))
+        return CookieRefusal::Malformed;
+    if (is_public_suffix(cookie.domain)) return CookieRefusal::PublicSuffix;
+    return CookieRefusal::None;
 }
 
 bool is_expired(const Cookie& cookie, std::int64_t now) { return cookie.expiry != 0 && cookie.expiry <= now; }
@@ -60,7 +62,8 @@ bool applies_to(const Cookie& cookie, const RequestTarget& target) {
 std::vector<const Cookie*> cookies_for(const CookieJar& jar, const RequestTarget& target, std::int64_t now) {
     std::vector<const Cookie*> chosen;
     for (const Cookie& cookie : jar)
-        if (applies_to(cookie, target) && !is_expired(cookie, now)) chosen.push_back(&cookie);
+        if (applies_to(cookie, target) && !is_expired(cookie, now) && refusal_of(cookie) == CookieRefusal::None)
+            chosen.push_back(&cookie);
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const Cookie* a, const Cookie* b) { return a->path.size() > b->path.size(); });
     if (chosen.size() > MAX_COOKIES_PER_REQUEST) chosen.resize(MAX_COOKIES_PER_REQUEST);

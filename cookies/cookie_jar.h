@@ -34,15 +34,27 @@ struct RequestTarget {
     std::string path;  // begins with "/"; no query
 };
 
-// The target of an http or https address; nullopt for anything else.
+// The target of an http or https address, read as libcurl reads it (so "0x7f000001" is
+// 127.0.0.1 and "%6b.com" is k.com, as the request goes); nullopt for anything else.
 [[nodiscard]] std::optional<RequestTarget> request_target(std::string_view url);
+
+// Why a cookie that a source holds is never sent.
+enum class CookieRefusal {
+    None,          // it may be sent
+    Malformed,     // a field is missing, or holds bytes that would split or end a Cookie header
+    PublicSuffix,  // its domain is one under which anyone may register names ("com", "co.uk")
+};
+
+// The one rule for every cookie source: what a cookie must be to be sent at all.
+[[nodiscard]] CookieRefusal refusal_of(const Cookie& cookie);
 
 [[nodiscard]] bool is_expired(const Cookie& cookie, std::int64_t now);
 
 // Whether the cookie belongs to the target by domain, path and scheme, expired or not.
 [[nodiscard]] bool applies_to(const Cookie& cookie, const RequestTarget& target);
 
-// The cookies a request to `target` carries at `now`: those that apply and have not expired,
+// The cookies a request to `target` carries at `now`: those that apply, have not expired and
+// are not refused,
 // longer paths first and otherwise in the jar's order, at most MAX_COOKIES_PER_REQUEST.
 [[nodiscard]] std::vector<const Cookie*> cookies_for(const CookieJar& jar, const RequestTarget& target,
                                                      std::int64_t now);

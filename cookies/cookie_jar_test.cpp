@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CookieJar, OnlyHttpAddressesAreTargets) {
     EXPECT_FALSE(request_target("file:///etc/passwd"));
     EXPECT_FALSE(request_target("k.com/feed"));
-    EXPECT_FALSE(request_target("https:///feed"));
+    EXPECT_FALSE(request_target("https://"));
+    // libcurl reads extra slashes as nothing: this request goes to the host "feed".
+    EXPECT_EQ(request_target("https:///feed")->host, "feed");
     EXPECT_TRUE(request_target("HTTPS://k.com/feed")->https);
 }
 
@@ -107,6 +109,101 @@ TEST(CookieJar, TheJarReplacesTheConfiguredCookieHeaderInItsPlace) {
     ASSERT_EQ(none.size(), 2u);
     EXPECT_EQ(none[0].name, "User-Agent");
     EXPECT_EQ(none[1].name, "Referer");
+}
+
+// Addresses that a reader of its own would take apart differently from libcurl, which makes
+// the request: the cookies must be chosen for the host and path the request really goes to.
+struct TargetCase {
+    const char* what;
+    const char* url;
+    bool https;
+    const char* host;
+    const char* path;
+};
+
+class RequestTargetOf : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(RequestTargetOf, IsWhereLibcurlSendsTheRequest) {
+    const TargetCase& c = GetParam();
+    const auto target = request_target(c.url);
+    ASSERT_TRUE(target) << c.url;
+    EXPECT_EQ(target->https, c.https);
+    EXPECT_EQ(target->host, c.host);
+    EXPECT_EQ(target->path, c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, RequestTargetOf,
+    testing::Values(TargetCase{"hexadecimal IPv4", "http://0x7f000001/feed", false, "127.0.0.1", "/feed"},
+                    TargetCase{"one decimal number", "http://2130706433:8080/feed", false, "127.0.0.1", "/feed"},
+                    TargetCase{"octal and short forms", "http://0177.1/feed", false, "127.0.0.1", "/feed"},
+                    TargetCase{"percent-encoded host", "https://%6B.com/rest", true, "k.com", "/rest"},
+                    TargetCase{"host in upper case", "HTTPS://WWW.K.COM", true, "www.k.com", "/"},
+                    TargetCase{"dot segments", "https://k.com/a/b/../../rest/./feed?x=1#y", true, "k.com", "/rest/feed"},
+                    TargetCase{"IPv6 literal", "https://[::1]:8443/p", true, "::1", "/p"},
+                    TargetCase{"query without a path", "http://k.com?a=/x", false, "k.com", "/"}),
+    [](const testing::TestParamInfo<TargetCase>& info) {
+        std::string name;
+        for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(CookieJar, ACookieForTheHostGoesWhereverTheAddressSpellsIt) {
+    const CookieJar jar{Cookie{"127.0.0.1", true, "/", false, 0, "did", "local"}, Cookie{"k.com", true, "/", false, 0, "k", "v"}};
+    for (const char* url : {"http://0x7f000001/feed", "http://2130706433/feed", "http://127.0.0.1/feed"})
+        EXPECT_EQ(cookie_header_value(cookies_for(jar, *request_target(url), NOW)), "did=local") << url;
+    EXPECT_EQ(cookie_header_value(cookies_for(jar, *request_target("https://%6b.com/"), NOW)), "k=v");
+}
+
+// The one rule for what any source's cookie must be to be sent.
+struct RefusalCase {
+    const char* what;
+    Cookie cookie;
+    CookieRefusal refusal;
+};
+
+class RefusalOf : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalOf, IsTheOneRule) { EXPECT_EQ(refusal_of(GetParam().cookie), GetParam().refusal); }
+
+Cookie with(std::string domain, bool host_only = false, std::string path = "/", std::string name = "n", std::string value = "v") {
+    return Cookie{std::move(domain), host_only, std::move(path), false, 0, std::move(name), std::move(value)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cookies, RefusalOf,
+    testing::Values(RefusalCase{"plain", with("kuaishou.com"), CookieRefusal::None},
+                    RefusalCase{"value with = and space", with("k.com", true, "/", "n", "a=b c"), CookieRefusal::None},
+                    RefusalCase{"a site on a shared domain", with("user.github.io"), CookieRefusal::None},
+                    RefusalCase{"an IP address", with("127.0.0.1", true), CookieRefusal::None},
+                    RefusalCase{"top-level domain", with("com"), CookieRefusal::PublicSuffix},
+                    RefusalCase{"top-level domain, host only", with("com", true), CookieRefusal::PublicSuffix},
+                    RefusalCase{"registry's second level", with("com.cn"), CookieRefusal::PublicSuffix},
+                    RefusalCase{"registry's second level (uk)", with("co.uk"), CookieRefusal::PublicSuffix},
+                    RefusalCase{"hosting platform", with("github.io"), CookieRefusal::PublicSuffix},
+                    RefusalCase{"empty domain", with(""), CookieRefusal::Malformed},
+                    RefusalCase{"domain with a dot left in front", with(".k.com"), CookieRefusal::Malformed},
+                    RefusalCase{"domain with a semicolon", with("k.com;x"), CookieRefusal::Malformed},
+                    RefusalCase{"domain with a space", with("k .com"), CookieRefusal::Malformed},
+                    RefusalCase{"domain with a slash", with("k.com/x"), CookieRefusal::Malformed},
+                    RefusalCase{"path without slash", with("k.com", false, "rest"), CookieRefusal::Malformed},
+                    RefusalCase{"path with a semicolon", with("k.com", false, "/a;b"), CookieRefusal::Malformed},
+                    RefusalCase{"empty name", with("k.com", false, "/", ""), CookieRefusal::Malformed},
+                    RefusalCase{"name with =", with("k.com", false, "/", "a=b"), CookieRefusal::Malformed},
+                    RefusalCase{"name with a space", with("k.com", false, "/", "a b"), CookieRefusal::Malformed},
+                    RefusalCase{"value with a semicolon", with("k.com", false, "/", "n", "a;b"), CookieRefusal::Malformed},
+                    RefusalCase{"value with a line break", with("k.com", false, "/", "n", "a\r\nX: y"), CookieRefusal::Malformed},
+                    RefusalCase{"value with DEL", with("k.com", false, "/", "n", "a\x7f"), CookieRefusal::Malformed},
+                    RefusalCase{"name with a tab", with("k.com", false, "/", "a\tb"), CookieRefusal::Malformed}),
+    [](const testing::TestParamInfo<RefusalCase>& info) {
+        std::string name;
+        for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(CookieJar, ARefusedCookieInTheJarIsNeverChosen) {
+    const CookieJar jar{with("com"), with("k.com", false, "/", "bad", "a\nb"), with("k.com", false, "/", "good", "1")};
+    EXPECT_EQ(cookie_header_value(cookies_for(jar, *request_target("https://www.k.com/"), NOW)), "good=1");
 }
 
 }  // namespace

@@ -34,6 +34,16 @@ std::string time_text(std::int64_t unix_seconds) {
     return local_time_text(std::chrono::system_clock::time_point(std::chrono::seconds(unix_seconds)));
 }
 
+// "第 3 行（com）、第 8 行（co.uk）", the first few of them.
+std::string suffix_lines_text(const std::vector<NetscapeFile::SuffixLine>& lines) {
+    constexpr std::size_t SHOWN = 5;
+    std::string text;
+    for (std::size_t k = 0; k < lines.size() && k < SHOWN; ++k)
+        text += (k ? "、" : "") + ("第 " + std::to_string(lines[k].line) + " 行（" + lines[k].domain + "）");
+    if (lines.size() > SHOWN) text += "等 " + std::to_string(lines.size()) + " 行";
+    return text;
+}
+
 Read read_file_source(const fs::path& file) {
     const std::string shown = path_to_utf8(file);
     std::error_code ec;
@@ -43,10 +53,17 @@ Read read_file_source(const fs::path& file) {
     if (!bytes.bytes) return "无法读取 Cookie 文件 " + shown + "（" + errno_text(bytes.error) + "）";
     const NetscapeFile parsed = parse_netscape_cookies(*bytes.bytes);
     if (parsed.json) return "Cookie 文件是 JSON 格式，不是 cookies.txt（Netscape 格式）：" + shown + "（请以 cookies.txt 格式导出）";
-    if (parsed.cookies.empty())
-        return "Cookie 文件中没有 Cookie：" + shown +
-               (parsed.unreadable ? "（" + std::to_string(parsed.unreadable) + " 行无法识别）" : std::string());
+    const std::string suffix_text =
+        parsed.public_suffix.empty() ? std::string() : suffix_lines_text(parsed.public_suffix) + "的域名是公共后缀";
+    if (parsed.cookies.empty()) {
+        std::string why = parsed.unreadable ? std::to_string(parsed.unreadable) + " 行无法识别" : std::string();
+        if (!suffix_text.empty()) why += (why.empty() ? "" : "，") + suffix_text;
+        return "Cookie 文件中没有 Cookie：" + shown + (why.empty() ? std::string() : "（" + why + "）");
+    }
     SourceRead read{shown, parsed.cookies, {}, {}, "请在浏览器中重新登录后重新导出 " + shown};
+    // A cookie for a public suffix would go to every site beneath it.
+    if (!suffix_text.empty())
+        read.warnings.push_back("[WARN] Cookie 文件 " + shown + " " + suffix_text + "，这些行的 Cookie 不会发送");
     if (readable_by_others(file))
         read.warnings.push_back("[WARN] Cookie 文件 " + shown + " 其他用户也能读取，建议执行：chmod 600 " + shown);
     if (parsed.unreadable) read.notes.push_back(std::to_string(parsed.unreadable) + " 行无法识别");
@@ -63,6 +80,15 @@ Read read_firefox_source(const std::string& profile) {
     SourceRead read{"Firefox 配置文件 " + path_to_utf8(dir), std::move(found.cookies), {}, {},
                     "请在 Firefox 中重新登录（勾选“记住我”）"};
     if (found.containers) read.notes.push_back(std::to_string(found.containers) + " 个属于容器标签页，未使用");
+    if (!found.public_suffix.empty()) {
+        std::vector<std::string> domains;
+        for (const std::string& domain : found.public_suffix)
+            if (std::find(domains.begin(), domains.end(), domain) == domains.end()) domains.push_back(domain);
+        std::string listed;
+        for (const std::string& domain : domains) listed += (listed.empty() ? "" : "、") + domain;
+        read.warnings.push_back("[WARN] " + read.name + " 中有 " + std::to_string(found.public_suffix.size()) +
+                                " 个 Cookie 的域名是公共后缀（" + listed + "），不会发送");
+    }
     return read;
 }
 

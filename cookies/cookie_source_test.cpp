@@ -161,4 +161,21 @@ TEST_F(CookieSourceTest, AFileOthersCanReadGetsAChmodHint) {
     EXPECT_EQ(start(given, config()).lines.size(), 1u);
 }
 
+TEST_F(CookieSourceTest, APublicSuffixLineGetsOneWarningNamingIt) {
+    const CookieStart got = from_file(line(".kuaishou.com", "did", 0) + line(".com", "everywhere", 0) +
+                                      line(".com.cn", "everywhere_cn", 0));
+    EXPECT_TRUE(got.can_start) << all(got);
+    ASSERT_TRUE(got.jar);
+    ASSERT_EQ(got.jar->size(), 1u);
+    EXPECT_EQ(got.jar->front().name, "did");
+    const std::string file = (tmp_.path() / "cookies.txt").string();
+    EXPECT_EQ(all(got), "[INFO] 已从 " + file + " 读取 Cookie 1 个\n"
+                        "[WARN] Cookie 文件 " + file + " 第 2 行（com）、第 3 行（com.cn）的域名是公共后缀，这些行的 Cookie 不会发送\n");
+
+    const CookieStart only_suffix = from_file(line(".co.uk", "did", 0));
+    EXPECT_FALSE(only_suffix.can_start);
+    EXPECT_EQ(all(only_suffix), "[ERR] Cookie 读取失败：Cookie 文件中没有 Cookie：" + file +
+                                    "（第 1 行（co.uk）的域名是公共后缀），爬取未开始\n");
+}
+
 }  // namespace

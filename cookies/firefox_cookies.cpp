@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
-#include <random>
+#include <optional>
 #include <system_error>
+#include <thread>
 
+#include "cookies/sqlite_snapshot.h"
 #include "util/files.h"
 
 namespace fs = std::filesystem;
@@ -15,35 +18,11 @@ namespace {
 // From this version of the database on, `expiry` counts milliseconds instead of seconds.
 constexpr int MILLISECOND_EXPIRY_VERSION = 16;
 
-// A folder only this user can read, removed with everything in it when the reading is done.
-class PrivateCopy {
-public:
-    PrivateCopy() {
-        std::random_device random;
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        if (ec) return;
-        for (int attempt = 0; attempt < 20 && dir_.empty(); ++attempt) {
-            const fs::path candidate = base / ("kuaishou-dl-cookies-" + std::to_string(random()) + std::to_string(random()));
-            if (fs::create_directory(candidate, ec)) dir_ = candidate;
-        }
-        if (!dir_.empty()) fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    ~PrivateCopy() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    PrivateCopy(const PrivateCopy&) = delete;
-    PrivateCopy& operator=(const PrivateCopy&) = delete;
-    const fs::path& dir() const { return dir_; }
+// Reads of a database that keeps changing under the reader, or that reads as damaged, before
+// the last reason is given; each waits a little longer for the writer to be done.
+constexpr int READ_ATTEMPTS = 5;
+constexpr std::chrono::milliseconds ATTEMPT_PAUSE{50};
 
-private:
-    fs::path dir_;
-};
-
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 struct StmtFinalizer {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -61,38 +40,48 @@ std::string column_text(sqlite3_stmt* s, int column) {
                 : std::string();
 }
 
-// What a Cookie header can carry: no control characters, and no ";" that would end the
-// cookie early.
-bool sendable(const std::string& text, bool is_name) {
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F || c == ';' || (is_name && (c == '=' || c == ' '))) return false;
-    return true;
+// A reading that failed: `damaged` when reading the files again may give a whole database.
+struct ReadFailure {
+    std::string text;
+    bool damaged = false;
+};
+
+std::string damaged_text(const std::string& shown, sqlite3* db) {
+    return "Cookie 数据库已损坏：" + shown + "（" + sqlite3_errmsg(db) + "）";
 }
 
-std::variant<FirefoxCookies, std::string> read_copy(const fs::path& file, const std::string& shown) {
-    sqlite3* raw = nullptr;
-    // Read-write, and neither read-only nor immutable: only then does SQLite replay the WAL.
-    const int rc = sqlite3_open_v2(path_to_utf8(file).c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const std::unique_ptr<sqlite3, DbCloser> db(raw);
-    if (rc != SQLITE_OK) return "无法打开 Cookie 数据库 " + shown + "：" + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+// Every page of the database read through once: a pair of files that did not belong together
+// shows here, where a query that touches only some pages could miss it.
+std::optional<std::string> quick_check(sqlite3* db, const std::string& shown) {
+    StmtPtr check = prepare(db, "PRAGMA quick_check(1)");
+    if (!check || sqlite3_step(check.get()) != SQLITE_ROW) return damaged_text(shown, db);
+    const std::string verdict = column_text(check.get(), 0);
+    if (verdict != "ok") return "Cookie 数据库已损坏：" + shown + "（" + verdict + "）";
+    return std::nullopt;
+}
+
+std::variant<FirefoxCookies, ReadFailure> read_image(const std::string& image, const std::string& shown) {
+    const SqlitePtr db = open_image(image);
+    if (!db) return ReadFailure{"无法打开 Cookie 数据库 " + shown + "（SQLite 无法在内存中打开它）"};
 
     StmtPtr version = prepare(db.get(), "PRAGMA user_version");
     if (!version || sqlite3_step(version.get()) != SQLITE_ROW)
-        return "Cookie 数据库已损坏或不是 SQLite 数据库：" + shown + "（" + sqlite3_errmsg(db.get()) + "）";
+        return ReadFailure{"Cookie 数据库已损坏或不是 SQLite 数据库：" + shown + "（" + sqlite3_errmsg(db.get()) + "）", true};
     const int user_version = sqlite3_column_int(version.get(), 0);
+    if (auto damage = quick_check(db.get(), shown)) return ReadFailure{*damage, true};
 
     StmtPtr table = prepare(db.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'moz_cookies'");
-    if (!table) return "Cookie 数据库已损坏或不是 SQLite 数据库：" + shown + "（" + sqlite3_errmsg(db.get()) + "）";
+    if (!table) return ReadFailure{damaged_text(shown, db.get()), true};
     const int found = sqlite3_step(table.get());
-    if (found == SQLITE_DONE) return "不是 Firefox 的 Cookie 数据库（没有 moz_cookies 表）：" + shown;
-    if (found != SQLITE_ROW) return "Cookie 数据库已损坏：" + shown + "（" + sqlite3_errmsg(db.get()) + "）";
+    if (found == SQLITE_DONE) return ReadFailure{"不是 Firefox 的 Cookie 数据库（没有 moz_cookies 表）：" + shown};
+    if (found != SQLITE_ROW) return ReadFailure{damaged_text(shown, db.get()), true};
 
     StmtPtr rows = prepare(db.get(),
                            "SELECT host, path, isSecure, expiry, name, value, originAttributes FROM moz_cookies "
                            "ORDER BY creationTime");
     if (!rows)
-        return "Cookie 数据库缺少所需的列（数据库版本 " + std::to_string(user_version) + "，可能来自更新的 Firefox）：" + shown +
-               "（" + sqlite3_errmsg(db.get()) + "）";
+        return ReadFailure{"Cookie 数据库缺少所需的列（数据库版本 " + std::to_string(user_version) +
+                           "，可能来自更新的 Firefox）：" + shown + "（" + sqlite3_errmsg(db.get()) + "）"};
     FirefoxCookies out;
     int step;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -111,33 +100,39 @@ std::variant<FirefoxCookies, std::string> read_copy(const fs::path& file, const 
         cookie.expiry = user_version >= MILLISECOND_EXPIRY_VERSION ? expiry / 1000 : expiry;
         cookie.name = column_text(rows.get(), 4);
         cookie.value = column_text(rows.get(), 5);
-        if (cookie.domain.empty() || !cookie.path.starts_with('/') || cookie.name.empty() || !sendable(cookie.name, true) ||
-            !sendable(cookie.value, false))
-            continue;
+        const CookieRefusal refusal = refusal_of(cookie);
+        if (refusal == CookieRefusal::PublicSuffix) out.public_suffix.push_back(cookie.domain);
+        if (refusal != CookieRefusal::None) continue;
         out.cookies.push_back(std::move(cookie));
     }
-    if (step != SQLITE_DONE) return "Cookie 数据库已损坏：" + shown + "（" + sqlite3_errmsg(db.get()) + "）";
+    if (step != SQLITE_DONE) return ReadFailure{damaged_text(shown, db.get()), true};
     return out;
 }
 
 }  // namespace
 
-std::variant<FirefoxCookies, std::string> read_firefox_cookies(const fs::path& profile_dir) {
+std::variant<FirefoxCookies, std::string> read_firefox_cookies(const fs::path& profile_dir,
+                                                               const std::function<void()>& between_reads) {
     const fs::path source = profile_dir / "cookies.sqlite";
     const std::string shown = path_to_utf8(source);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return "Firefox 配置文件中没有 Cookie 数据库：" + shown;
 
-    const PrivateCopy copy;
-    if (copy.dir().empty()) return "无法创建临时文件夹来复制 Cookie 数据库";
-    const fs::path target = copy.dir() / "cookies.sqlite";
-    if (!fs::copy_file(source, target, ec)) return "无法复制 Cookie 数据库 " + shown + "（" + error_text(ec) + "）";
-    fs::path wal = source;
-    wal += "-wal";
-    if (fs::exists(wal, ec)) {
-        fs::path wal_target = target;
-        wal_target += "-wal";
-        if (!fs::copy_file(wal, wal_target, ec)) return "无法复制 Cookie 数据库 " + path_to_utf8(wal) + "（" + error_text(ec) + "）";
+    std::string last_failure;
+    for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(ATTEMPT_PAUSE * attempt);
+        const SnapshotFiles files = read_snapshot_files(source, between_reads);
+        if (files.state == SnapshotFiles::State::Failed) return files.error;
+        if (files.state == SnapshotFiles::State::Changed) {
+            last_failure = "Cookie 数据库在读取期间一直被改写（" + std::to_string(READ_ATTEMPTS) +
+                           " 次读取均不一致，请关闭 Firefox 后重试）：" + shown;
+            continue;
+        }
+        auto read = read_image(replay_wal(files.db, files.wal), shown);
+        if (auto* cookies = std::get_if<FirefoxCookies>(&read)) return std::move(*cookies);
+        const ReadFailure& failure = std::get<ReadFailure>(read);
+        if (!failure.damaged) return failure.text;
+        last_failure = failure.text;
     }
-    return read_copy(target, shown);
+    return last_failure;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "util/files.h"
@@ -143,7 +145,7 @@ TEST_F(FirefoxCookiesTest, ACookieOnlyInTheWalOfARunningFirefoxIsRead) {
     EXPECT_EQ(std::get<FirefoxCookies>(without_wal).cookies.size(), 1u);
 }
 
-TEST_F(FirefoxCookiesTest, TheProfileIsLeftAsItWasAndTheCopyIsRemoved) {
+TEST_F(FirefoxCookiesTest, TheProfileIsLeftAsItWasAndNothingIsWrittenAnywhere) {
     make_db(16)->add(".kuaishou.com", "old", "1", 1900000000000);
     Db firefox(db_file());
     firefox.exec("PRAGMA wal_autocheckpoint=0");
@@ -163,7 +165,25 @@ TEST_F(FirefoxCookiesTest, TheProfileIsLeftAsItWasAndTheCopyIsRemoved) {
     // (Compared by name: a folder's identity is not something every Windows file system gives.)
     ASSERT_EQ((fs::temp_directory_path() / "x").lexically_normal(), (temp / "x").lexically_normal());
 
-    EXPECT_EQ(read().cookies.size(), 2u);
+    // Nothing is written anywhere while the files are read: not in the temporary folder, not
+    // beside the profile's database.
+    const auto names = [](const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(dir)) out.push_back(path_to_utf8(entry.path().filename()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto profile_before = names(profile());
+    int reads = 0;
+    auto got = read_firefox_cookies(profile(), [&] {
+        ++reads;
+        EXPECT_TRUE(fs::is_empty(temp));
+        EXPECT_EQ(names(profile()), profile_before);
+    });
+    ASSERT_TRUE(std::holds_alternative<FirefoxCookies>(got));
+    EXPECT_EQ(std::get<FirefoxCookies>(got).cookies.size(), 2u);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(names(profile()), profile_before);
     EXPECT_EQ(tmp_.read(db_file()), db_before);
     EXPECT_EQ(tmp_.read(wal), wal_before);
     EXPECT_TRUE(fs::is_empty(temp));
@@ -204,6 +224,59 @@ TEST_F(FirefoxCookiesTest, ADamagedDatabaseIsRefused) {
     tmp_.write("profile/cookies.sqlite", bytes);
     const std::string text = error();
     EXPECT_NE(text.find("损坏"), std::string::npos) << text;
+}
+
+// A running Firefox checkpoints between the reading of cookies.sqlite and of its -wal: the WAL
+// then starts again with frames that only make sense on top of the checkpointed pages, which
+// the database read a moment earlier does not have.
+TEST_F(FirefoxCookiesTest, ACheckpointBetweenTheTwoReadsIsNoticedAndTheFilesAreReadAgain) {
+    make_db(16)->add(".kuaishou.com", "first", "1", 1900000000000);
+    Db firefox(db_file());
+    firefox.exec("PRAGMA wal_autocheckpoint=0");
+    // Enough rows, in the WAL only, to spread the table and its index over many pages.
+    firefox.exec("BEGIN");
+    for (int k = 0; k < 200; ++k) firefox.add(".kuaishou.com", "c" + std::to_string(k), std::string(300, 'v'), 1900000000000);
+    firefox.exec("COMMIT");
+    int reads = 0;
+    const auto checkpoint_once = [&] {
+        if (++reads > 1) return;
+        firefox.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        firefox.add(".kuaishou.com", "latest", "2", 1900000000000);
+    };
+    auto got = read_firefox_cookies(profile(), checkpoint_once);
+    ASSERT_TRUE(std::holds_alternative<FirefoxCookies>(got)) << std::get<std::string>(got);
+    EXPECT_EQ(std::get<FirefoxCookies>(got).cookies.size(), 202u);
+    EXPECT_EQ(std::get<FirefoxCookies>(got).cookies.back().name, "latest");
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(FirefoxCookiesTest, ADatabaseThatKeepsChangingIsGivenUpWithItsReason) {
+    auto db = make_db(16);
+    db->add(".kuaishou.com", "first", "1", 1900000000000);
+    int reads = 0;
+    auto got = read_firefox_cookies(profile(), [&] {
+        ++reads;
+        db->exec("UPDATE moz_cookies SET value = 'written at read " + std::to_string(reads) + "'");
+    });
+    ASSERT_TRUE(std::holds_alternative<std::string>(got)) << reads << " reads";
+    const std::string& text = std::get<std::string>(got);
+    EXPECT_NE(text.find("一直被改写"), std::string::npos) << text;
+    EXPECT_NE(text.find(path_to_utf8(db_file())), std::string::npos) << text;
+    EXPECT_EQ(reads, 5);
+}
+
+TEST_F(FirefoxCookiesTest, ThePublicSuffixRowsAreLeftOutAndNamed) {
+    {
+        auto db = make_db(16);
+        db->add(".kuaishou.com", "did", "1", 1900000000000);
+        db->add(".com", "everywhere", "2", 1900000000000);
+        db->add("github.io", "shared", "3", 1900000000000);
+        db->add(".kuaishou.com", "bad;name", "4", 1900000000000);
+    }
+    const FirefoxCookies got = read();
+    ASSERT_EQ(got.cookies.size(), 1u);
+    EXPECT_EQ(got.cookies[0].name, "did");
+    EXPECT_EQ(got.public_suffix, (std::vector<std::string>{"com", "github.io"}));
 }
 
 }  // namespace

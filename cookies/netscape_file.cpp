@@ -30,13 +30,6 @@ std::optional<std::int64_t> expiry_of(std::string_view field) {
     return value;
 }
 
-// Bytes that would split or end a Cookie header, or that no header may carry.
-bool sendable(std::string_view text, std::string_view also_refused) {
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F || also_refused.find(static_cast<char>(c)) != std::string_view::npos) return false;
-    return true;
-}
-
 std::optional<Cookie> cookie_of(std::string_view line) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
@@ -54,10 +47,7 @@ std::optional<Cookie> cookie_of(std::string_view line) {
     const auto sub_domains = flag_of(fields[1]);
     const auto secure = flag_of(fields[3]);
     const auto expiry = expiry_of(fields[4]);
-    if (domain.empty() || !sendable(domain, " ;,/") || !sub_domains || !fields[2].starts_with('/') ||
-        !sendable(fields[2], ";") || !secure || !expiry || fields[5].empty() || !sendable(fields[5], " =;") ||
-        !sendable(fields[6], ";"))
-        return std::nullopt;
+    if (!sub_domains || !secure || !expiry) return std::nullopt;
     // The flag decides, as in curl: the dot is only how some writers spell a domain cookie.
     cookie.domain = ascii_lower(domain);
     cookie.host_only = !*sub_domains;
@@ -81,7 +71,7 @@ NetscapeFile parse_netscape_cookies(std::string_view text) {
         file.json = true;
         return file;
     }
-    while (!text.empty()) {
+    for (int number = 1; !text.empty(); ++number) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -91,8 +81,12 @@ NetscapeFile parse_netscape_cookies(std::string_view text) {
         } else if (line.starts_with('#') || is_blank(line)) {
             continue;
         }
-        if (auto cookie = cookie_of(line))
+        auto cookie = cookie_of(line);
+        const CookieRefusal refusal = cookie ? refusal_of(*cookie) : CookieRefusal::Malformed;
+        if (refusal == CookieRefusal::None)
             file.cookies.push_back(std::move(*cookie));
+        else if (refusal == CookieRefusal::PublicSuffix)
+            file.public_suffix.push_back({number, cookie->domain});
         else
             ++file.unreadable;
     }

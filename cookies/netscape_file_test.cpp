@@ -124,4 +124,24 @@ TEST(NetscapeFile, NulBytesAndEmptyFilesHoldNoCookie) {
     EXPECT_EQ(mixed.unreadable, 1);
 }
 
+TEST(NetscapeFile, ALineForAPublicSuffixIsNamedByItsNumberAndNotKept) {
+    const NetscapeFile file = parse_netscape_cookies(
+        "# Netscape HTTP Cookie File\n"
+        ".com\tTRUE\t/\tFALSE\t0\tdid\tevery-site\n"
+        "user.github.io\tFALSE\t/\tFALSE\t0\tsite\t1\n"
+        "\n"
+        "#HttpOnly_.CO.UK\tTRUE\t/\tFALSE\t0\tuk\tevery-site\n"
+        "github.io\tFALSE\t/\tFALSE\t0\tgh\tevery-site\n"
+        "garbage\n");
+    ASSERT_EQ(file.cookies.size(), 1u);
+    EXPECT_EQ(file.cookies[0].name, "site");
+    EXPECT_EQ(file.unreadable, 1);
+    ASSERT_EQ(file.public_suffix.size(), 3u);
+    EXPECT_EQ(file.public_suffix[0].line, 2);
+    EXPECT_EQ(file.public_suffix[0].domain, "com");
+    EXPECT_EQ(file.public_suffix[1].line, 5);
+    EXPECT_EQ(file.public_suffix[1].domain, "co.uk");
+    EXPECT_EQ(file.public_suffix[2].line, 6);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ std::shared_ptr<const RequestSettings> CrawlSession::settings() const {
     if (!in_force) in_force = own_config;
     std::lock_guard lock(mutex_);
     if (!settings_ || settings_->config != in_force)
-        settings_ = std::make_shared<const RequestSettings>(read_request_settings(in_force, *own_config));
+        settings_ = std::make_shared<const RequestSettings>(
+            read_request_settings(in_force, *own_config, cookies.has_value()));
     return settings_;
 }

@@ -63,7 +63,8 @@ struct CrawlSession {
     const std::string save_dir;                      // as the configuration names it
     const std::filesystem::path save_path;
     std::unique_ptr<SyncRun> sync;  // in sync mode, once the save folder's archive is open
-    std::optional<CookieJar> cookies;  // read from a cookie source at the start; replaces headers.Cookie
+    // Read from a cookie source at the start, before any request; replaces headers.Cookie.
+    std::optional<CookieJar> cookies;
     const int jobs;     // elements of a page handled at once
     const int retries;  // further attempts of a request that failed for a reason that may pass
     // What each request of this crawl takes from it: the settings, the stop signal, where

@@ -51,11 +51,15 @@ std::variant<double, http::Failure> number_of(const Config& config, const char* 
 
 }  // namespace
 
-std::variant<std::vector<http::Header>, http::Failure> feed_headers(const Config& config) {
+std::variant<std::vector<http::Header>, http::Failure> feed_headers(const Config& config, bool cookie_replaced) {
     std::vector<http::Header> out;
     const Config& headers = config["headers"];
     for (const auto& [name, value] : headers.items()) {
         if (value.is_null()) continue;
+        if (cookie_replaced && ascii_lower(name) == "cookie") {
+            out.push_back(http::Header{"Cookie", ""});
+            continue;
+        }
         auto h = wire_header(name, value);
         if (auto* f = std::get_if<http::Failure>(&h)) return *f;
         out.push_back(std::get<http::Header>(std::move(h)));

@@ -17,8 +17,9 @@ Config with_own_profile(const Config& config, const Config& own_config) {
 
 }  // namespace
 
-RequestSettings read_request_settings(std::shared_ptr<const Config> config, const Config& own_config) {
+RequestSettings read_request_settings(std::shared_ptr<const Config> config, const Config& own_config,
+                                      bool cookie_replaced) {
     const Config effective = with_own_profile(*config, own_config);
-    return RequestSettings{std::move(config), feed_headers(effective), user_agent_header(effective),
+    return RequestSettings{std::move(config), feed_headers(effective, cookie_replaced), user_agent_header(effective),
                            timeout_of(effective), interval_of(effective), api_url_of(effective)};
 }

@@ -21,5 +21,7 @@ struct RequestSettings {
 };
 
 // The settings of `config` as requests send them; `own_config` supplies the two headers
-// that name the profile, which always name the crawl's own user.
-RequestSettings read_request_settings(std::shared_ptr<const Config> config, const Config& own_config);
+// that name the profile, which always name the crawl's own user. With `cookie_replaced` (a
+// cookie source supplies the cookies), headers.Cookie is neither checked nor sent.
+RequestSettings read_request_settings(std::shared_ptr<const Config> config, const Config& own_config,
+                                      bool cookie_replaced = false);

@@ -33,9 +33,11 @@ std::optional<UrlParts> url_parts(std::string_view url) {
     auto scheme = part(CURLUPART_SCHEME, 0);
     auto host = part(CURLUPART_HOST, 0);
     const auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    auto path = part(CURLUPART_PATH, 0);
     if (!scheme || !host || host->empty()) return std::nullopt;
     if (host->size() > 2 && host->front() == '[' && host->back() == ']') *host = host->substr(1, host->size() - 2);
-    return UrlParts{ascii_lower(*scheme), std::move(*host), port ? std::atoi(port->c_str()) : 0};
+    return UrlParts{ascii_lower(*scheme), std::move(*host), port ? std::atoi(port->c_str()) : 0,
+                    path && path->starts_with('/') ? std::move(*path) : std::string("/")};
 }
 
 }  // namespace http

@@ -11,6 +11,7 @@ struct UrlParts {
     std::string scheme;  // lower case
     std::string host;    // an IPv6 address without its brackets
     int port = 0;        // the scheme's own when the address names none
+    std::string path;    // as the request line carries it: "/" at least, dot segments resolved, no query
 };
 
 // nullopt when libcurl cannot read the address or it names no host.

@@ -12,8 +12,8 @@
 #
 # Windows (the MinGW-w64 build, cmake/mingw-w64-x86_64.cmake): one folder serves both, and the
 # ZIP holds it as it is. Everything is linked statically: the folder holds the window program
-# 快手视频下载.exe, the console program kuaishou-dl.exe, the example, a short guide in Chinese
-# and the linked libraries' licences. Built without the window, the ZIP is named ...-win64-cli.
+# 快手视频下载.exe, the console program kuaishou-dl.exe, the example, a short guide in Chinese,
+# the program's own licence and those of the libraries built into it. Built without the window, the ZIP is named ...-win64-cli.
 
 include(GNUInstallDirs)
 
@@ -35,8 +35,9 @@ if(WIN32)
   endif()
   configure_file(packaging/windows/使用说明.txt ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/使用说明.txt DESTINATION .)
-  # The licences of the libraries and the runtime linked into the program, gathered by
-  # scripts/windows-deps.sh.
+  # The program's own licence, and those of the libraries and the runtime built into it,
+  # gathered by scripts/windows-deps.sh.
+  install(FILES LICENSE DESTINATION licenses RENAME kuaishou-dl.txt)
   if(NOT IS_DIRECTORY "${KSDL_MINGW_DEPS}/share/licenses")
     message(FATAL_ERROR "No licences in ${KSDL_MINGW_DEPS}/share/licenses: run scripts/windows-deps.sh")
   endif()

@@ -15,7 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(title template config_yaml feed_page request_body content_length)
+all_targets=(title template config_yaml feed_page request_body content_length
+  cookies_txt follow_list proxy_list profiles_ini)
 targets=("${all_targets[@]}")
 [ $# -gt 0 ] && targets=("$@")
 RUNS=${FUZZ_RUNS:-1000000}

@@ -196,13 +196,14 @@ fi
 
 # The licences of everything linked into the program, for its ZIP: Debian's copyright file
 # of each library built here from Debian's sources (the host's package of the same source
-# carries it) and of the compiler's runtime; libiconv's own notice with the LGPL it names.
+# carries it), of the two header-only libraries compiled in, and of the compiler's runtime;
+# libiconv's own notice with the LGPL it names.
 # Written afresh every run: it costs nothing and follows the packages installed.
 licenses="$deps/share/licenses"
 rm -rf "$licenses"
 mkdir -p "$licenses"
 for pair in curl:libcurl4 libyaml:libyaml-0-2 sqlite:libsqlite3-0 zlib:libz-mingw-w64-dev \
-    mingw-w64:mingw-w64-common gcc-runtime:gcc-mingw-w64-base; do
+    CLI11:libcli11-dev nlohmann-json:nlohmann-json3-dev mingw-w64:mingw-w64-common gcc-runtime:gcc-mingw-w64-base; do
     cp "/usr/share/doc/${pair#*:}/copyright" "$licenses/${pair%%:*}.txt"
 done
 {

@@ -190,6 +190,32 @@ class CookiesTest(ProgramTest):
         self.assertEqual([m for m in run.messages() if m.startswith("[WARN]")],
                          ["[WARN] Cookie 文件 %s 其他用户也能读取，建议执行：chmod 600 %s" % (self.cookies, self.cookies)])
 
+    def test_a_typed_cookie_that_could_not_be_sent_is_not_checked_when_a_source_replaces_it(self):
+        # Outside Latin-1: as a header it cannot be sent, and without a source every page fails.
+        self.config(cookie="did=快手")
+        plain = self.crawl("3x9k", "-p", "1")
+        self.assertEqual(plain.returncode, 3, plain.stderr)
+        self.assertIn("[ERR] 第 1 页请求失败：请求头 Cookie 的值含有Latin-1以外的字符，无法发送", plain.messages())
+        self.assertEqual(self.svc.requests_for("POST"), [])
+        # With a source the typed value is never sent, so it is not what the pages are checked on.
+        run = self.crawl("3x9k", "--cookies", self.shown(self.cookies))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertFalse([m for m in run.messages() if m.startswith("[ERR]")], run.messages())
+        self.assertEqual(self.feed_cookies(), ["deep=%stwo; did=%sone; userId=%sthree" % (SECRET, SECRET, SECRET)] * 2)
+
+    def test_a_line_for_a_public_suffix_is_named_and_its_cookie_never_sent(self):
+        self.config()
+        self.write_cookies(txt_line("127.0.0.1", "did", "one")
+                           + txt_line(".com", "everywhere", "x", sub_domains=True)
+                           + "# a comment\n"
+                           + txt_line("co.uk", "everywhere_uk", "x"))
+        run = self.crawl("3x9k", "-p", "1", "--cookies", self.shown(self.cookies))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual([m for m in run.messages() if m.startswith("[WARN]")],
+                         ["[WARN] Cookie 文件 %s 第 2 行（com）、第 4 行（co.uk）的域名是公共后缀，这些行的 Cookie 不会发送"
+                          % self.shown(self.cookies)])
+        self.assertEqual(self.feed_cookies(), ["did=%sone" % SECRET])
+
 
 @unittest.skipIf(wine.LOADER, "the profile is looked for in %APPDATA% there; the places are checked as paths by the unit tests")
 class FirefoxTest(ProgramTest):
@@ -268,6 +294,27 @@ class FirefoxTest(ProgramTest):
                         missing.messages()[-1])
         self.assertIn(self.firefox, missing.messages()[-1])
         self.assertEqual(len(self.svc.requests_for("POST")), 1)
+
+    def test_the_database_is_read_without_writing_anything(self):
+        db = self.make_db(16)
+        self.add(db, "127.0.0.1", "did", "checkpointed", FAR * 1000, created=1)
+        db.close()
+        running = self.make_db_connection()
+        running.execute("PRAGMA wal_autocheckpoint=0")
+        self.add(running, "127.0.0.1", "userId", "only-in-wal", FAR * 1000, created=2)
+        # No temporary folder to be had: a copy of the database could not even begin.
+        not_a_folder = os.path.join(self.root, "tmp-is-a-file")
+        with open(not_a_folder, "w") as f:
+            f.write("x")
+        before = sorted(os.listdir(self.profile))
+        run = self.crawl("3x9k", "--cookies-from-browser", "firefox", env=dict(self.env_home(), TMPDIR=not_a_folder))
+        after = sorted(os.listdir(self.profile))
+        running.close()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.messages()[1], "[INFO] 已从 Firefox 配置文件 %s 读取 Cookie 2 个" % self.profile)
+        self.assertEqual([dict(r["headers"]).get("Cookie") for r in self.svc.requests_for("POST")],
+                         ["did=%scheckpointed; userId=%sonly-in-wal" % (SECRET, SECRET)])
+        self.assertEqual(after, before)
 
 if __name__ == "__main__":
     unittest.main()

@@ -74,6 +74,21 @@ class InstallTree(unittest.TestCase):
                 run = subprocess.run([parser, "-l", plain.name, "-S", "Version"], capture_output=True, text=True)
             self.assertEqual((run.returncode, run.stdout.strip(), run.stderr), (0, version, ""))
 
+    def test_copyright_names_the_programs_licence_and_the_libraries_compiled_in(self):
+        with open(os.path.join(self.prefix, "share/doc/kuaishou-dl/copyright"), encoding="utf-8") as f:
+            text = f.read()
+        paragraphs = {p.split("\n", 1)[0]: p for p in text.split("\n\n")}
+        self.assertIn("Copyright: 2026 kuaishou-dl contributors\nLicense: Expat\n", paragraphs["Files: *"])
+        self.assertIn("License: BSD-3-clause", paragraphs["Files: CLI/*"])
+        self.assertIn("License: Expat", paragraphs["Files: nlohmann/*"])
+        # Every licence named has its text, and the program's is the text of LICENSE.
+        self.assertIn("License: BSD-3-clause\n Redistribution and use", text)
+        with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
+            mit = f.read()
+        self.assertIn("MIT License", mit)
+        body = mit.split("\n\n", 2)[2].split()
+        self.assertEqual([w for w in paragraphs["License: Expat"].split()[2:] if w != "."], body)
+
     def test_compressed_files_carry_no_time_stamp(self):
         # gzip -n: the same sources make the same package, whenever they are built.
         for name in ("share/man/man1/kuaishou-dl.1.gz", "share/doc/kuaishou-dl/changelog.gz"):

@@ -44,11 +44,13 @@ class WindowsZip(unittest.TestCase):
     def test_one_folder_with_the_program_the_example_the_guide_and_the_licences(self):
         self.assertRegex(self.top, r"^kuaishou-dl-\d+\.\d+\.\d+-win64$")
         licences = {self.top + "/licenses/%s.txt" % name
-                    for name in ("curl", "libyaml", "sqlite", "zlib", "libiconv", "mingw-w64", "gcc-runtime")}
+                    for name in ("kuaishou-dl", "curl", "libyaml", "sqlite", "zlib", "libiconv", "CLI11", "nlohmann-json",
+                                 "mingw-w64", "gcc-runtime")}
         self.assertEqual(self.names, {self.top + "/" + p for p in PROGRAMS}
                          | {self.top + "/config.example.yaml", self.top + "/使用说明.txt"} | licences)
         # Each is the licence of what it names, not an empty or misplaced file.
-        for name, words in (("curl", "Daniel Stenberg"), ("libyaml", "Kirill Simonov"), ("sqlite", "public domain"),
+        for name, words in (("kuaishou-dl", "MIT License"), ("kuaishou-dl", "kuaishou-dl contributors"),
+                            ("CLI11", "Henry Schreiner"), ("nlohmann-json", "Niels Lohmann"), ("curl", "Daniel Stenberg"), ("libyaml", "Kirill Simonov"), ("sqlite", "public domain"),
                             ("zlib", "Jean-loup Gailly"), ("libiconv", "GNU LIBRARY GENERAL PUBLIC LICENSE"),
                             ("mingw-w64", "MinGW-w64"), ("gcc-runtime", "GCC RUNTIME LIBRARY EXCEPTION")):
             with open(os.path.join(self.folder, "licenses", name + ".txt"), encoding="utf-8") as f:
