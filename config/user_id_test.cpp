@@ -29,7 +29,7 @@ TEST(UserId, RefusesWhatWouldLeaveItsFolderOrCarryAControlCharacter) {
 }
 
 TEST(UserId, ShowsControlCharactersEscaped) {
-    EXPECT_EQ(shown_user_id(std::string("3x\0y\x1b]0;t\x07", 9)), "3x\\x00y\\x1b]0;t\\x07");
+    EXPECT_EQ(shown_user_id(std::string("3x\0y\x1b]0;t\x07", 10)), "3x\\x00y\\x1b]0;t\\x07");
     EXPECT_EQ(shown_user_id("用户\xC2\x85"), "用户\\x85");
     EXPECT_EQ(shown_user_id("../x"), "../x");
 }
