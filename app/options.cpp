@@ -7,6 +7,7 @@
 
 #include "app/version_text.h"
 #include "config/run_keys.h"
+#include "config/user_id.h"
 #include "util/whole_number.h"
 
 namespace {
@@ -40,7 +41,13 @@ Options parse_command_line_args(int argc, char** argv) {
     auto* user_opt = app.add_option("-u,--user-id", options.user_ids, "快手用户ID（必填，若不指定则启动图形界面）")
                          ->type_name("TEXT")
                          ->allow_extra_args(false)
-                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                         ->check(CLI::Validator(
+                             [](std::string& value) {
+                                 const auto problem = user_id_problem(value);
+                                 return problem ? "用户ID无效（" + *problem + "）：" + shown_user_id(value) : std::string();
+                             },
+                             ""));
     app.add_option("-p,--max-pages", max_pages, "最大下载页数（默认0=全部）")
         ->type_name("INT")
         ->check(CLI::Validator(

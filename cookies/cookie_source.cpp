@@ -11,6 +11,7 @@
 #include "cookies/netscape_file.h"
 #include "runlog/clock.h"
 #include "util/files.h"
+#include "util/small_file.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +50,9 @@ Read read_file_source(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return "找不到 Cookie 文件 " + shown;
     if (fs::is_directory(file, ec)) return "Cookie 文件是一个文件夹：" + shown;
-    const FileBytes bytes = read_whole_file(file);
-    if (!bytes.bytes) return "无法读取 Cookie 文件 " + shown + "（" + errno_text(bytes.error) + "）";
+    const FileBytes bytes = read_small_file(file);
+    if (!bytes.bytes)
+        return "无法读取 Cookie 文件 " + shown + "（" + small_file_failure(bytes) + "）";
     const NetscapeFile parsed = parse_netscape_cookies(*bytes.bytes);
     if (parsed.json) return "Cookie 文件是 JSON 格式，不是 cookies.txt（Netscape 格式）：" + shown + "（请以 cookies.txt 格式导出）";
     const std::string suffix_text =

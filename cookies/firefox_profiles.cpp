@@ -1,10 +1,12 @@
 #include "cookies/firefox_profiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <system_error>
 
 #include "util/files.h"
+#include "util/small_file.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +51,10 @@ std::vector<Section> sections_of(std::string_view ini) {
     return sections;
 }
 
-std::vector<FirefoxProfile> profiles_in(const fs::path& root) {
-    const FileBytes ini = read_whole_file(root / "profiles.ini");
+// The profiles that root's profiles.ini lists (none without one), or why it cannot be read.
+std::variant<std::vector<FirefoxProfile>, std::string> profiles_in(const fs::path& root) {
+    const FileBytes ini = read_small_file(root / "profiles.ini");
+    if (ini.opened && ini.error == EFBIG) return "无法读取 " + path_to_utf8(root / "profiles.ini") + "（" + small_file_failure(ini) + "）";
     return ini.bytes ? parse_profiles_ini(*ini.bytes, root) : std::vector<FirefoxProfile>{};
 }
 
@@ -123,7 +127,9 @@ std::vector<FirefoxProfile> parse_profiles_ini(std::string_view ini, const fs::p
 std::variant<fs::path, std::string> choose_firefox_profile(const std::vector<fs::path>& roots, std::string_view wanted) {
     std::vector<FirefoxProfile> all;
     for (const fs::path& root : roots) {
-        auto found = profiles_in(root);
+        auto read = profiles_in(root);
+        if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
+        auto& found = std::get<std::vector<FirefoxProfile>>(read);
         all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
     std::error_code ec;

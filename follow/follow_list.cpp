@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "config/user_id.h"
 #include "runlog/runlog.h"
 #include "util/text.h"
 
@@ -72,6 +73,11 @@ FollowList parse_follow_list(std::string_view text) {
         ++line_num;
         auto listed = listed_on(line.content);
         if (!listed) continue;
+        if (const auto problem = user_id_problem(listed->id)) {
+            list.warnings.push_back("[WARN] 关注列表第 " + std::to_string(line_num) + " 行的用户ID无效（" + *problem +
+                                    "），已忽略：" + shown_user_id(listed->id));
+            continue;
+        }
         if (!seen.insert(listed->id).second) {
             list.warnings.push_back("[WARN] 关注列表第 " + std::to_string(line_num) + " 行的用户ID重复，已忽略：" +
                                     listed->id);

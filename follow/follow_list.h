@@ -16,7 +16,8 @@ struct Creator {
 
 struct FollowList {
     std::vector<Creator> creators;  // in file order, each id once
-    // One "[WARN]" line for each line whose id was already listed; such lines are ignored.
+    // One "[WARN]" line, naming the line, for each line whose id was already listed or cannot
+    // be a user id (config/user_id.h); such lines are ignored.
     std::vector<std::string> warnings;
 };
 

@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "config/template.h"
+#include "config/user_id.h"
 #include "follow/follow_file.h"
 #include "sync/last_clean_sync.h"
 #include "util/files.h"
@@ -33,11 +34,11 @@ std::string write_failure(const std::filesystem::path& file, const std::string& 
 FollowedRows read_followed_rows(const std::filesystem::path& follow_file) {
     FollowedRows out;
     const auto text = follow_file_text(follow_file);
-    if (!text) {
-        out.error = "[ERR] 关注列表加载失败：无法读取 " + path_to_utf8(follow_file);
+    if (const auto* why = std::get_if<std::string>(&text)) {
+        out.error = "[ERR] 关注列表加载失败：无法读取 " + path_to_utf8(follow_file) + "（" + *why + "）";
         return out;
     }
-    FollowList list = parse_follow_list(*text);
+    FollowList list = parse_follow_list(std::get<FollowText>(text).text);
     out.warnings = std::move(list.warnings);
     const std::optional<Config> config = read_config_as_written();
     for (Creator& creator : list.creators) {
@@ -53,25 +54,25 @@ FollowEdit follow_creator(const std::filesystem::path& follow_file, Creator crea
     creator.id = trim_white_space(creator.id);
     creator.name = trim_white_space(creator.name);
     if (creator.id.empty()) return {false, "[ERR] 用户ID不能为空！"};
+    if (const auto problem = user_id_problem(creator.id))
+        return {false, "[ERR] 用户ID无效（" + *problem + "）：" + shown_user_id(creator.id)};
     const std::u32string id = utf8_to_u32(creator.id);
     if (creator.id.starts_with('#') || std::any_of(id.begin(), id.end(), is_white_space))
         return {false, "[ERR] 用户ID不能含空白字符或以#开头：" + creator.id};
     // A name is one line, and a "#" after white space would turn its rest into a comment.
     if (has_line_break(creator.name) || parse_follow_list(creator.id + " " + creator.name).creators.front().name != creator.name)
         creator.name.clear();
-    const auto text = follow_file_text(follow_file);
-    if (!text) return {false, write_failure(follow_file, "无法读取")};
-    const std::string edited = add_to_follow_list(*text, creator);
-    if (edited == *text) return {false, "[INFO] 已在关注列表中：" + creator.id};
-    if (auto error = write_follow_file(follow_file, edited)) return {false, write_failure(follow_file, *error)};
+    const FollowFileEdit edit =
+        edit_follow_file(follow_file, [&](const std::string& text) { return add_to_follow_list(text, creator); });
+    if (edit.error) return {false, write_failure(follow_file, *edit.error)};
+    if (!edit.changed) return {false, "[INFO] 已在关注列表中：" + creator.id};
     return {true, "[OK] 已关注：" + creator_label(creator)};
 }
 
 FollowEdit unfollow_creator(const std::filesystem::path& follow_file, const std::string& id) {
-    const auto text = follow_file_text(follow_file);
-    if (!text) return {false, write_failure(follow_file, "无法读取")};
-    const std::string edited = remove_from_follow_list(*text, id);
-    if (edited == *text) return {false, "[INFO] 不在关注列表中：" + id};
-    if (auto error = write_follow_file(follow_file, edited)) return {false, write_failure(follow_file, *error)};
+    const FollowFileEdit edit =
+        edit_follow_file(follow_file, [&](const std::string& text) { return remove_from_follow_list(text, id); });
+    if (edit.error) return {false, write_failure(follow_file, *edit.error)};
+    if (!edit.changed) return {false, "[INFO] 不在关注列表中：" + id};
     return {true, "[OK] 已取消关注：" + id};
 }

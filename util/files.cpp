@@ -1,5 +1,7 @@
 #include "util/files.h"
 
+#include "util/small_file.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -78,14 +80,4 @@ std::string error_text(const std::error_code& error) {
     return error.message();
 }
 
-FileBytes read_whole_file(const std::filesystem::path& path) {
-    errno = 0;
-    FilePtr in = open_file(path, "rb");
-    if (!in) return {std::nullopt, false, errno};
-    std::string bytes;
-    char buffer[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
-    if (std::ferror(in.get())) return {std::nullopt, true, errno};
-    return {std::move(bytes), true, 0};
-}
+FileBytes read_whole_file(const std::filesystem::path& path) { return read_file_up_to(path, std::string().max_size()); }

@@ -1,5 +1,6 @@
 #include "window/start_press.h"
 
+#include "config/user_id.h"
 #include "runlog/runlog.h"
 #include "util/text.h"
 #include "util/whole_number.h"
@@ -8,6 +9,10 @@ std::optional<CrawlOptions> read_start_press(const PressInputs& inputs, LogView*
     std::string user_id = trim_white_space(inputs.user_id);
     if (user_id.empty()) {
         log_info("[ERR] 用户ID不能为空！", text_widget);
+        return std::nullopt;
+    }
+    if (const auto problem = user_id_problem(user_id)) {
+        log_info("[ERR] 用户ID无效（" + *problem + "）：" + shown_user_id(user_id), text_widget);
         return std::nullopt;
     }
 

@@ -1,0 +1,37 @@
+#include "config/user_id.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UserId, RefusesWhatWouldLeaveItsFolderOrCarryAControlCharacter) {
+    struct Case {
+        std::string id;
+        std::optional<std::string> problem;
+    };
+    const std::vector<Case> cases = {
+        {"3xabc", std::nullopt},
+        {"用户_1", std::nullopt},
+        {"3x..a", std::nullopt},
+        {"...", std::nullopt},
+        {".x", std::nullopt},
+        {".", "不能是 . 或 .."},
+        {"..", "不能是 . 或 .."},
+        {"../x", "不能含 / 或 \\"},
+        {"..\\..\\x", "不能含 / 或 \\"},
+        {"a/b", "不能含 / 或 \\"},
+        {std::string("3x\0y", 4), "不能含控制字符"},
+        {"3x\x1b[2J", "不能含控制字符"},
+        {"3x\x7f", "不能含控制字符"},
+        {"3x\xC2\x85", "不能含控制字符"},  // U+0085
+    };
+    for (const Case& c : cases) EXPECT_EQ(user_id_problem(c.id), c.problem) << shown_user_id(c.id);
+}
+
+TEST(UserId, ShowsControlCharactersEscaped) {
+    EXPECT_EQ(shown_user_id(std::string("3x\0y\x1b]0;t\x07", 10)), "3x\\x00y\\x1b]0;t\\x07");
+    EXPECT_EQ(shown_user_id("用户\xC2\x85"), "用户\\x85");
+    EXPECT_EQ(shown_user_id("../x"), "../x");
+}
+
+}  // namespace
