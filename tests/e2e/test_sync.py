@@ -378,8 +378,9 @@ class SyncTest(ProgramTest):
 
         self.svc.feed = second_page_empty
         run = self.sync()
-        self.assertEqual(run.messages()[-3:], ["[INFO] 已无更多视频，爬取结束", "",
+        self.assertEqual(run.messages()[-3:], ["[WARN] 本页没有视频，却仍有下一页游标，视频列表未结束，爬取结束：8", "",
                                                "[DONE] 爬取完成！累计完整下载视频 4 个，保存路径：videos/3x9k"])
+        self.assertEqual(run.returncode, 3)
         self.assertEqual(self.query("SELECT clean FROM runs"), [(0,)])
         self.svc.feed = self.profile.page
         run = self.sync()
