@@ -16,13 +16,12 @@
 #include "sync/sync_run.h"
 #include "system/data_dir.h"
 #include "util/files.h"
+#include "util/stoppable_wait.h"
+#include "util/text.h"
 #include "video/observer.h"
 #include "video/retry.h"
 
 namespace {
-
-// A pause longer than this is capped, so the conversion to the clock's ticks stays in range.
-constexpr double MAX_INTERVAL_SECONDS = 1e9;
 
 // A feed page, connecting included, gets this many times `timeout` in all: a server that
 // sends a byte now and then never lets the wait for more data run out, and would otherwise
@@ -85,6 +84,12 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
 bool prepare_save_dir(const CrawlSession& session) {
     std::error_code ec;
     if (std::filesystem::exists(session.save_path, ec)) {
+        // Something else in the folder's place (a file, a device) would fail every video: the
+        // crawl cannot start, and what is there stays untouched.
+        if (!std::filesystem::is_directory(session.save_path, ec)) {
+            log_info("[ERR] 保存目录创建失败：" + session.save_dir + "（该路径已存在，但不是文件夹）", session.view());
+            return false;
+        }
         log_info("[OK] 保存目录已存在：" + session.save_dir, session.view());
         return true;
     }
@@ -124,11 +129,16 @@ void walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<http::C
                 break;
             }
             if (member_is_blank(response, "feeds")) {
-                log_info("[INFO] 已无更多视频，爬取结束", view);
                 // An empty page that still names a next page (a throttled or broken answer in
                 // the middle of the feed) has not shown that the feed ends there.
                 const auto next = response.find("pcursor");
-                if (session.sync && (next == response.end() || is_blank(*next))) session.sync->reached_end();
+                if (next != response.end() && !is_blank(*next)) {
+                    log_info("[WARN] 本页没有视频，却仍有下一页游标，视频列表未结束，爬取结束：" + cursor_text(*next), view);
+                    result.end = CrawlEnd::EmptyPageWithCursor;
+                    break;
+                }
+                log_info("[INFO] 已无更多视频，爬取结束", view);
+                if (session.sync) session.sync->reached_end();
                 break;
             }
             const Json& feeds = response["feeds"];
@@ -173,18 +183,19 @@ void walk_pages(const CrawlSession& session, std::vector<std::unique_ptr<http::C
             }
             if (asked.contains(cursor_key(pcursor))) {
                 log_info("[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：" + cursor_text(pcursor), view);
+                result.end = CrawlEnd::CursorRepeated;
                 break;
             }
-            const double interval = std::min(value_or_fail(session.settings()->interval), MAX_INTERVAL_SECONDS);
-            if (!session.pause(interval)) throw CrawlStopped{};
+            if (!pause_for_interval(value_or_fail(session.settings()->interval), session.options.stop))
+                throw CrawlStopped{};
         } catch (const PageFailure& f) {
-            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + f.text, view);
+            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + shown_escaped(f.text), view);
             result.end = CrawlEnd::PageFailed;
             break;
         } catch (const CrawlStopped&) {
             throw;
         } catch (const std::exception& e) {
-            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + e.what(), view);
+            log_info("[ERR] 第 " + std::to_string(page_num) + " 页请求失败：" + shown_escaped(e.what()), view);
             result.end = CrawlEnd::PageFailed;
             break;
         }

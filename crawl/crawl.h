@@ -14,6 +14,8 @@ void crawl_kuaishou_videos(const std::string& user_id, long long max_pages, LogV
 // How a crawl ended: the way its page loop ended, or why it could not start.
 enum class CrawlEnd {
     EndOfFeed,     // no more videos, or no next cursor
+    CursorRepeated,  // the feed named a cursor already asked with: it went round, not to its end
+    EmptyPageWithCursor,  // a page without videos that still named a next page: throttled or broken
     PageLimit,     // the page limit was reached
     SyncStop,      // sync mode's early stop on a page of known videos
     PageFailed,    // a feed page failed ("[ERR] 第 N 页请求失败"); `page_num` names it

@@ -5,6 +5,7 @@
 #include "crawl/session.h"
 #include "runlog/runlog.h"
 #include "sync/sync_run.h"
+#include "util/text.h"
 
 Planned plan_element(const CrawlSession& session, FileNames& names, const Json& item, long long page_num,
                      std::size_t position) {
@@ -25,7 +26,7 @@ Planned plan_element(const CrawlSession& session, FileNames& names, const Json& 
 
 ItemOutcome handle_element(const CrawlSession& session, http::Client& client, const Planned& planned) {
     if (const auto* failure = std::get_if<std::string>(&planned)) {
-        log_info("[WARN] 解析视频失败：" + *failure, session.view());
+        log_info("[WARN] 解析视频失败：" + shown_escaped(*failure), session.view());
         if (session.sync) session.sync->element_failed();
         return ItemOutcome::Failed;
     }
@@ -35,9 +36,9 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
         return session.sync ? session.sync->handle_planned(session.transfers, client, plan, session.save_path)
                             : handle_planned_item(session.transfers, client, plan, session.save_path).outcome;
     } catch (const ItemFailure& f) {
-        log_info("[WARN] 解析视频失败：" + f.text, session.view());
+        log_info("[WARN] 解析视频失败：" + shown_escaped(f.text), session.view());
     } catch (const std::exception& e) {
-        log_info(std::string("[WARN] 解析视频失败：") + e.what(), session.view());
+        log_info("[WARN] 解析视频失败：" + shown_escaped(e.what()), session.view());
     }
     return ItemOutcome::Failed;
 }

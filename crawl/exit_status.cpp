@@ -6,7 +6,9 @@ int exit_status_of(const CrawlResult& result) {
         case CrawlEnd::SaveDirFailed:
         case CrawlEnd::CookiesFailed: return exit_status::COULD_NOT_START;
         case CrawlEnd::PageFailed:
-        case CrawlEnd::ServiceError: return exit_status::CRAWL_FAILED;
+        case CrawlEnd::ServiceError:
+        case CrawlEnd::CursorRepeated:
+        case CrawlEnd::EmptyPageWithCursor: return exit_status::CRAWL_FAILED;
         case CrawlEnd::Stopped: return exit_status::STOPPED;
         case CrawlEnd::EndOfFeed:
         case CrawlEnd::PageLimit:

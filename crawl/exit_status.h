@@ -9,7 +9,9 @@
 //        stop) and every video it met is complete on disk
 //   1    the crawls ended, but some video failed, was left incomplete, or was passed over
 //        because another run was downloading it (run again to finish)
-//   3    a feed page failed or the service answered with an error result: a crawl ended early
+//   3    a feed page failed, the service answered with an error result, or the feed stopped
+//        without ending (a cursor that came back, an empty page naming a next page): a crawl
+//        ended early
 //   4    a crawl could not start: the configuration, the follow list or the save folder
 //   2    option errors (the option parser ends the program)
 //   130  stopped with Ctrl+C (the interrupt ends the program; shells report 128 + 2)

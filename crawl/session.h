@@ -52,8 +52,6 @@ struct CrawlSession {
     // profile_referer. Safe to call from several threads.
     std::shared_ptr<const RequestSettings> settings() const;
 
-    // Waits `seconds` unless a stop is requested first; false when stopped.
-    [[nodiscard]] bool pause(double seconds) const { return transfers.pause(seconds); }
     bool stop_requested() const { return options.stop.stop_requested(); }
     LogView* view() const { return options.text_widget; }
     CrawlObserver* observer() const { return options.observer; }

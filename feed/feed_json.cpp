@@ -158,9 +158,10 @@ std::variant<Json, ParseFailure> parse_feed_body(const std::string& body, std::s
 }
 
 std::string render_response(const Json& response) {
-    return response.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // JSON escapes the control characters below U+0020 inside strings; DEL and C1 it leaves.
+    return shown_escaped(response.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::string cursor_text(const Json& pcursor) {
-    return pcursor.is_string() ? pcursor.get<std::string>() : render_response(pcursor);
+    return pcursor.is_string() ? shown_escaped(pcursor.get<std::string>()) : render_response(pcursor);
 }

@@ -34,8 +34,10 @@ struct ParseFailure {
 };
 [[nodiscard]] std::variant<Json, ParseFailure> parse_feed_body(const std::string& body, std::string_view content_type);
 
-// The decoded response as readable text (non-ASCII shown as it is, not as escapes).
+// The decoded response as readable text (non-ASCII shown as it is, not as escapes; control
+// characters escaped, see shown_escaped).
 std::string render_response(const Json& response);
 
-// A cursor as shown in the page banner: text as it is, anything else as JSON.
+// A cursor as shown in the page banner: text as it is (control characters escaped), anything
+// else as JSON.
 std::string cursor_text(const Json& pcursor);

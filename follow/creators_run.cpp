@@ -15,9 +15,6 @@
 
 namespace {
 
-// A pause longer than this is capped, so the conversion to the clock's ticks stays in range.
-constexpr double MAX_INTERVAL_SECONDS = 1e9;
-
 std::string banner(const Creator& creator, std::size_t number, std::size_t count) {
     const std::string head = "[INFO] ===== 用户 " + std::to_string(number) + "/" + std::to_string(count) + "：";
     if (creator.name.empty()) return head + creator.id + " =====";
@@ -27,6 +24,8 @@ std::string banner(const Creator& creator, std::size_t number, std::size_t count
 std::string end_text(const CrawlResult& result) {
     switch (result.end) {
         case CrawlEnd::EndOfFeed: return "已无更多视频";
+        case CrawlEnd::CursorRepeated: return "下一页游标重复";
+        case CrawlEnd::EmptyPageWithCursor: return "空页仍有下一页游标";
         case CrawlEnd::PageLimit: return "已达到最大页数";
         case CrawlEnd::SyncStop: return "同步结束";
         case CrawlEnd::PageFailed: return "第 " + std::to_string(result.page_num) + " 页请求失败";
@@ -52,8 +51,8 @@ bool pause_between_creators(const std::stop_token& stop) {
     if (!config) return true;
     const auto interval = interval_of(*config);
     const double* seconds = std::get_if<double>(&interval);
-    if (!seconds || *seconds <= 0) return !stop.stop_requested();
-    return wait_unless_stopped(std::min(*seconds, MAX_INTERVAL_SECONDS), stop);
+    if (!seconds) return !stop.stop_requested();
+    return pause_for_interval(*seconds, stop);
 }
 
 void log_summary(const CreatorsRunResult& run, LogView* view) {

@@ -34,6 +34,12 @@ void check_file_name(const std::string& name) {
     require(file.filename() != "." && file.filename() != "..", "the file name is not a folder step");
 }
 
+// What a line shows of the service's text moves no cursor and cuts no line short.
+void check_shown(const std::string& text, const char* what) {
+    require(is_valid_utf8(text), what);
+    for (char32_t c : utf8_to_u32(text)) require(c > 0x1F && c != 0x7F && (c < 0x80 || c > 0x9F), what);
+}
+
 void check_plan(const ItemPlan& plan) {
     require(is_valid_utf8(plan.video_title) && !plan.video_title.empty(), "the title is UTF-8 and not empty");
     if (plan.action != ItemPlan::Action::Fetch) return;
@@ -42,7 +48,7 @@ void check_plan(const ItemPlan& plan) {
 }
 
 void check_next_request(const Json& pcursor) {
-    require(is_valid_utf8(cursor_text(pcursor)), "the cursor shown in the banner is UTF-8");
+    check_shown(cursor_text(pcursor), "the cursor shown in the banner is UTF-8 without control characters");
     const std::string body = feed_request_body("3x9k", pcursor);
     for (char c : body) require(c >= 0x20 && c < 0x7F, "the request body is printable ASCII");
     const Json back = Json::parse(body);
@@ -64,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Json& response = std::get<Json>(parsed);
     require(response.is_object(), "a parsed page is an object");
-    require(is_valid_utf8(render_response(response)), "the response as shown is UTF-8");
+    check_shown(render_response(response), "the response as shown is UTF-8 without control characters");
     if (!result_is_one(response)) return 0;
     if (!member_is_blank(response, "feeds")) {
         const Json& feeds = response["feeds"];

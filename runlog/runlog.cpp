@@ -119,9 +119,11 @@ void log_info(std::string_view content, LogView* text_widget) {
     std::string line = log_stamp();
     line += ' ';
     // The log is UTF-8 text whatever a server put into an error text: bytes that are not
-    // UTF-8 become U+FFFD.
-    if (is_valid_utf8(content)) line += content;
-    else line += u32_to_utf8(utf8_to_u32(content));
+    // UTF-8 become U+FFFD. No control character reaches a terminal, the file or the window
+    // (an escape sequence would redraw the screen, a NUL cut the window's line short); the
+    // line ends are the program's own.
+    if (is_valid_utf8(content)) line += shown_escaped(content, LineEnds::Kept);
+    else line += shown_escaped(u32_to_utf8(utf8_to_u32(content)), LineEnds::Kept);
     std::lock_guard lock(LOG_MUTEX);
     write_file(false, line + "\n");
     if (!HEADER_WRITTEN) LINES_BEFORE_HEADER += line + "\n";

@@ -4,6 +4,7 @@
 
 #include "feed/title.h"
 #include "runlog/runlog.h"
+#include "system/file_lock.h"
 #include "util/files.h"
 
 namespace {
@@ -19,8 +20,9 @@ bool recorded_file_whole(const std::filesystem::path& save_path, const VideoReco
     if (record.size == 0 || !is_plain_name(record.file_name)) return false;
     const std::filesystem::path file = save_path / path_from_utf8(record.file_name);
     std::error_code ec;
-    // The file itself, never what a link at its name points to.
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
+    // The file itself, never what a link at its name points to (the standard library's own
+    // look at a link follows it on some systems: the system's own call decides).
+    if (is_link(file) || !std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
     const std::uint64_t size = std::filesystem::file_size(file, ec);
     return !ec && size == record.size;
 }

@@ -21,21 +21,46 @@ bool same_file(int a, int b) {
 
 }  // namespace
 
+FileLock::Outcome FileLock::refusal_of(unsigned long error) {
+    switch (static_cast<int>(error)) {
+        case EWOULDBLOCK: return Outcome::Busy;
+        case ENOLCK:
+        case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+        case ENOTSUP:
+#endif
+        case ENOSYS: return Outcome::Unlockable;
+        default: return Outcome::Failed;
+    }
+}
+
 FileLock FileLock::try_lock(const std::filesystem::path& file) {
     const int fd = open_to_lock(file);
-    if (fd < 0) return FileLock(errno == ENOENT ? Outcome::Missing : Outcome::Busy, -1, file);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return FileLock(Outcome::Missing, -1, file);
+        // O_NOFOLLOW refuses a symbolic link at the name itself with ELOOP.
+        if (error == ELOOP || is_link(file)) return FileLock(Outcome::Link, -1, file);
+        return FileLock(Outcome::Failed, -1, file, error);
+    }
     // Whatever keeps the lock from being taken (another holder, a file system that refuses
     // it) leaves the file to whoever may hold it: nobody writes a file unclaimed.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return FileLock(Outcome::Busy, -1, file);
+        return FileLock(refusal_of(static_cast<unsigned long>(error)), -1, file, error);
     }
     return FileLock(Outcome::Locked, fd, file);
 }
 
+bool is_link(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 FileLock::Opened FileLock::open_for_writing(bool from_empty) {
     using Result = Opened::Result;
-    if (outcome_ == Outcome::Busy) return Opened::failed(Result::Busy);
+    if (outcome_ != Outcome::Locked && outcome_ != Outcome::Missing) return Opened::failed(Result::Busy);
     int fd;
     if (outcome_ == Outcome::Missing) {
         fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -43,6 +68,12 @@ FileLock::Opened FileLock::open_for_writing(bool from_empty) {
         // Between the create and the lock another contender may open the new file and lock it
         // first: then it is that one's, and this one writes nothing.
         FileLock made = try_lock(file_);
+        if (made.outcome_ == Outcome::Unlockable) {
+            // Nobody could ever claim the new file: it goes, empty as it was made.
+            ::close(fd);
+            ::unlink(file_.c_str());
+            return Opened::failed(Result::Unlockable);
+        }
         if (made.outcome_ != Outcome::Locked || !same_file(fd, static_cast<int>(made.handle_))) {
             ::close(fd);
             return Opened::failed(Result::Busy);

@@ -42,26 +42,49 @@ HANDLE open_to_lock(const std::filesystem::path& file) {
 
 }  // namespace
 
+FileLock::Outcome FileLock::refusal_of(unsigned long error) {
+    switch (error) {
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_IO_PENDING: return Outcome::Busy;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_CALL_NOT_IMPLEMENTED: return Outcome::Unlockable;
+        default: return Outcome::Failed;
+    }
+}
+
 FileLock FileLock::try_lock(const std::filesystem::path& file) {
     HANDLE h = open_to_lock(file);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return FileLock(missing ? Outcome::Missing : Outcome::Busy, -1, file);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileLock(Outcome::Missing, -1, file);
+        if (error == ERROR_SHARING_VIOLATION) return FileLock(Outcome::Busy, -1, file);
+        return FileLock(Outcome::Failed, -1, file, EACCES);
+    }
+    if (is_reparse_point(h)) {
+        CloseHandle(h);
+        return FileLock(Outcome::Link, -1, file);
     }
     OVERLAPPED at = lock_position();
     // Whatever keeps the lock from being taken (another holder, a file system that refuses
     // it) leaves the file to whoever may hold it: nobody writes a file unclaimed.
-    if (is_reparse_point(h) || !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD error = GetLastError();
         CloseHandle(h);
-        return FileLock(Outcome::Busy, -1, file);
+        return FileLock(refusal_of(error), -1, file, EIO);
     }
     return FileLock(Outcome::Locked, reinterpret_cast<std::intptr_t>(h), file);
 }
 
+bool is_link(const std::filesystem::path& file) {
+    // The attributes of the name itself: a link (or junction) is not followed here.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 FileLock::Opened FileLock::open_for_writing(bool from_empty) {
     using Result = Opened::Result;
-    if (outcome_ == Outcome::Busy) return Opened::failed(Result::Busy);
+    if (outcome_ != Outcome::Locked && outcome_ != Outcome::Missing) return Opened::failed(Result::Busy);
     // The writer shares reading and deleting as the download always did; the lock's own
     // handle only reads, so it stands in nobody's way.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_DELETE;
@@ -77,6 +100,12 @@ FileLock::Opened FileLock::open_for_writing(bool from_empty) {
         // Between the create and the lock another contender may open the new file and lock it
         // first: then it is that one's, and this one writes nothing.
         FileLock made = try_lock(file_);
+        if (made.outcome_ == Outcome::Unlockable) {
+            // Nobody could ever claim the new file: it goes, empty as it was made.
+            CloseHandle(h);
+            DeleteFileW(file_.c_str());
+            return Opened::failed(Result::Unlockable);
+        }
         if (made.outcome_ != Outcome::Locked || !same_file(h, reinterpret_cast<HANDLE>(made.handle_))) {
             CloseHandle(h);
             return Opened::failed(Result::Busy);

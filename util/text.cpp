@@ -110,3 +110,27 @@ size_t utf16_length(std::u32string_view text) {
     for (char32_t c : text) n += c > 0xFFFF ? 2 : 1;
     return n;
 }
+
+std::string shown_escaped(std::string_view text, LineEnds line_ends) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 || b == 0x7F) && !(b == '\n' && line_ends == LineEnds::Kept)) {
+            out += "\\x";
+            out += HEX[b >> 4];
+            out += HEX[b & 0xF];
+        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080..U+009F, encoded as C2 80..C2 9F.
+            const auto c = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += HEX[c >> 4];
+            out += HEX[c & 0xF];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

@@ -24,3 +24,12 @@ std::string trim_white_space(std::string_view text);
 
 // Number of UTF-16 code units the text takes (a code point above U+FFFF takes two).
 size_t utf16_length(std::u32string_view text);
+
+// Text from outside (a server's answer, a file, a variable) made fit to show on a terminal, in
+// a log file or in a window: every control character (U+0000..U+001F, U+007F, U+0080..U+009F)
+// becomes visible as `\x1b` (C1 characters as `\u009b`), so that nothing from outside moves
+// the cursor, rewrites the screen or cuts a line short. Every other byte stays as it is.
+// Kept line ends leave '\n' as it is: for a whole line of the program's own, whose line ends
+// are its own.
+enum class LineEnds { Escaped, Kept };
+std::string shown_escaped(std::string_view text, LineEnds line_ends = LineEnds::Escaped);

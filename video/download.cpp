@@ -6,6 +6,7 @@
 #include "runlog/runlog.h"
 #include "util/file_note.h"
 #include "util/files.h"
+#include "util/text.h"
 #include "video/answer_head.h"
 #include "video/observer.h"
 #include "video/progress_line.h"
@@ -21,6 +22,9 @@ constexpr char VALIDATOR_NOTE[] = "validator";
 // What the head handler answers to end a transfer whose body will not be written: the video
 // is asked for again, whole, without waiting for the rest of this body.
 constexpr char ABANDONED[] = "已放弃此响应";
+
+// No video is empty: an answer without a single byte of it is never a finished download.
+constexpr char EMPTY_ANSWER[] = "服务器返回的视频为空（0 字节）";
 
 struct Download {
     Download(http::Client& c, const TransferContext& ctx, const std::string& url, const std::filesystem::path& path,
@@ -80,10 +84,15 @@ struct Download {
     std::optional<std::string> on_head(const http::ResponseHead& head) {
         round.status = head.status;
         if (settled_by_416(head)) return std::nullopt;
+        if (head.status == 416 && unsatisfiable_length(head) == 0u) return EMPTY_ANSWER;
         if (head.status >= 400 && head.status <= 599) return "HTTP状态码 " + std::to_string(head.status);
         if (const auto type = page_type(head)) return "不是视频内容：" + *type;
         auto length = http::content_length(head);
         if (auto* f = std::get_if<http::Failure>(&length)) return f->text;
+        // Refused before the file is opened: an empty answer neither starts a file nor empties
+        // the part already on disk.
+        if (head.status == 204 || (head.status == 200 && std::get<std::optional<std::uint64_t>>(length) == 0u))
+            return EMPTY_ANSWER;
         round.encoded = is_encoded(head);
         if (head.status == 206) {
             if (auto error = accept_partial(head)) return error;
@@ -102,7 +111,8 @@ struct Download {
         const auto length_416 = unsatisfiable_length(head);
         if (start_line_pending) {
             start_line_pending = false;
-            if (length_416 == downloaded_size) {
+            // An empty file is never whole, whatever size the server names.
+            if (downloaded_size > 0 && length_416 == downloaded_size) {
                 already_complete = true;
                 return true;
             }
@@ -176,6 +186,7 @@ struct Download {
             return ABANDONED;
         }
         if (opened.result == Result::Replaced) return "文件在下载期间被移走或替换，已停止写入";
+        if (opened.result == Result::Unlockable) return "保存目录所在的文件系统不支持文件锁，为安全起见不写入";
         if (opened.result == Result::Failed) return "无法打开文件：" + errno_text(opened.error);
         // The request asked for the bytes after what was on disk when it was built: a file
         // of another size by now (somebody else wrote to it) would get them at the wrong place.
@@ -205,7 +216,7 @@ struct Download {
 
     DownloadResult fail(const std::string& text) {
         progress.interrupt();
-        log_info("[ERR] 下载失败：" + video_url + " | 错误：" + text, view);
+        log_info("[ERR] 下载失败：" + shown_escaped(video_url) + " | 错误：" + shown_escaped(text), view);
         return {DownloadOutcome::Failed, std::nullopt};
     }
 
@@ -254,9 +265,9 @@ struct Download {
         if (!user_agent) return fail(std::get<http::Failure>(settings->user_agent).text);
 
         bool send_range = false;
+        bool made_file = false;  // nothing stood at the name: the file is this download's own
         std::error_code ec;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
-            return fail("文件名处是符号链接，为安全起见不写入");
+        if (is_link(save_path)) return fail("文件名处是符号链接，为安全起见不写入");
         if (std::filesystem::exists(save_path, ec)) {
             downloaded_size = std::filesystem::file_size(save_path, ec);
             if (ec) return fail("无法读取已有文件的大小：" + error_text(ec));
@@ -264,6 +275,7 @@ struct Download {
             if (size_unknown) start_line_pending = true;
             else log_info("[DOWN] 发现已下载部分文件，开始断点续传：" + file_name, view);
         } else {
+            made_file = true;
             log_info("[DOWN] 开始下载：" + file_name, view);
         }
         if (auto* f = std::get_if<http::Failure>(&settings->timeout)) return fail(f->text);
@@ -287,6 +299,10 @@ struct Download {
             if (failure) return fail(failure->text);
             if (busy) return {DownloadOutcome::Busy, std::nullopt};
             if (already_complete) {
+                // Reported whole, the file may be recorded as such: it reaches the disk first.
+                if (context.flush_whole_files) {
+                    if (auto error = flush_claimed_file(claim)) return fail(*error);
+                }
                 log_info("[OK] 已完整下载，跳过：" + file_name, view);
                 return {DownloadOutcome::AlreadyComplete, downloaded_size};
             }
@@ -303,6 +319,14 @@ struct Download {
             continued = true;
         }
 
+        // A body that ended without a byte (no length announced, the connection closed at once)
+        // leaves an empty file, never a finished video.
+        if (downloaded_size == 0) {
+            file.reset();
+            // The file this download made holds nothing of the video: it goes again.
+            if (made_file) std::filesystem::remove(save_path, ec);
+            return fail(EMPTY_ANSWER);
+        }
         progress.finish();
         // A partial answer that names the video's size is the truth about it: short of it is
         // never complete, whatever the other headers said. So is the size check's size for an

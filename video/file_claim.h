@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "system/file_lock.h"
 
@@ -14,10 +17,14 @@ class FileClaim {
 public:
     explicit FileClaim(const std::filesystem::path& video_path) : lock_(FileLock::try_lock(video_path)) {}
 
-    // Another transfer holds the file, or it could not be claimed: pass it over, never wait.
+    // Another transfer holds the file: pass it over, never wait.
     bool busy() const { return lock_.outcome() == FileLock::Outcome::Busy; }
     // Nothing stood at the name when the claim was taken.
     bool missing() const { return lock_.outcome() == FileLock::Outcome::Missing; }
+    // Why else the file could not be claimed: a link at the name, a file system without
+    // locks, or a failure to open it (see FileLock::Outcome).
+    FileLock::Outcome outcome() const { return lock_.outcome(); }
+    int error() const { return lock_.error(); }
 
     // The claimed file opened for writing at its end (see FileLock::open_for_writing): the only
     // way the download opens it, so that every byte goes to the file this claim holds.
@@ -26,3 +33,15 @@ public:
 private:
     FileLock lock_;
 };
+
+// Hands the claimed file's bytes to the disk itself (fsync, FlushFileBuffers), for a file found
+// whole that a caller is about to record as whole: a power loss must not leave a recorded file
+// of zeros. The failure's text when it could not.
+[[nodiscard]] inline std::optional<std::string> flush_claimed_file(FileClaim& claim) {
+    auto opened = claim.open_for_writing(false);
+    using Result = FileLock::Opened::Result;
+    if (opened.result == Result::Replaced) return "文件在检查期间被移走或替换，未记录";
+    if (opened.result != Result::Opened) return "写入磁盘失败：" + errno_text(opened.error ? opened.error : EIO);
+    if (!flush_to_disk(opened.file.get())) return "写入磁盘失败：" + errno_text(errno);
+    return std::nullopt;
+}

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -90,3 +92,30 @@ TEST(FileClaimProcesses, OfThreeOrFourProcessesExactlyOneWrites) {
 }
 
 }  // namespace
+
+// A refused lock names its reason: another holder, a file system that has no locks (network
+// mounts answer ENOLCK or EOPNOTSUPP), or a failure; never "another task" for all three.
+TEST(FileClaimProcesses, ARefusedLockNamesItsReason) {
+    const std::pair<int, FileLock::Outcome> cases[] = {
+        {EWOULDBLOCK, FileLock::Outcome::Busy},      {ENOLCK, FileLock::Outcome::Unlockable},
+        {EOPNOTSUPP, FileLock::Outcome::Unlockable}, {ENOTSUP, FileLock::Outcome::Unlockable},
+        {ENOSYS, FileLock::Outcome::Unlockable},     {EIO, FileLock::Outcome::Failed},
+        {EBADF, FileLock::Outcome::Failed},
+    };
+    for (const auto& [error, outcome] : cases)
+        EXPECT_EQ(FileLock::refusal_of(static_cast<unsigned long>(error)), outcome) << error;
+}
+
+// What cannot be opened to be locked (no permission to read it) is a failure with its error,
+// not another task's file.
+TEST(FileClaimProcesses, AFileThatCannotBeOpenedIsAFailureNotBusy) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser opens every file";
+    TempDir dir;
+    const auto video = dir.path() / "a_1.mp4";
+    dir.write("a_1.mp4", "partial");
+    std::filesystem::permissions(video, std::filesystem::perms::none);
+    FileClaim claim(video);
+    EXPECT_FALSE(claim.busy());
+    EXPECT_EQ(claim.outcome(), FileLock::Outcome::Failed);
+    EXPECT_EQ(claim.error(), EACCES);
+}

@@ -118,6 +118,34 @@ TEST(FileClaim, TheHolderNeverWritesAnotherFileAtTheName) {
     EXPECT_FALSE(std::filesystem::exists(video)) << "a name that no longer leads to the file is not made again";
 }
 
+// A link at a video's name, to a file or to nowhere, is told apart from another task's claim:
+// it is never followed, never claimed, never written through, and never "busy".
+TEST(FileClaim, ALinkAtTheNameIsALinkNeverBusy) {
+    TempDir dir;
+    dir.write("outside.txt", "precious");
+    dir.write("plain.mp4", "partial");
+    const auto to_file = dir.path() / "to_file.mp4";
+    const auto dangling = dir.path() / "dangling.mp4";
+    std::error_code ec;
+    std::filesystem::create_symlink(dir.path() / "outside.txt", to_file, ec);
+    if (!ec) std::filesystem::create_symlink(dir.path() / "nowhere.mp4", dangling, ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+
+    EXPECT_FALSE(is_link(dir.path() / "plain.mp4"));
+    EXPECT_FALSE(is_link(dir.path() / "missing.mp4"));
+    EXPECT_FALSE(is_link(dir.path()));
+    for (const auto& link : {to_file, dangling}) {
+        EXPECT_TRUE(is_link(link)) << link;
+        FileClaim claim(link);
+        EXPECT_EQ(claim.outcome(), FileLock::Outcome::Link) << link;
+        EXPECT_FALSE(claim.busy()) << link;
+        EXPECT_FALSE(claim.missing()) << link;
+        EXPECT_EQ(claim.open_for_writing(true).result, Result::Busy) << link;
+    }
+    EXPECT_EQ(dir.read(dir.path() / "outside.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere.mp4"));
+}
+
 // Threads racing for one video, which now and then disappears (the file deleted by its
 // holder), so that the claims of files still missing race too: never two writers at once.
 TEST(FileClaim, ThreadsRacingForOneVideoNeverWriteItTogether) {

@@ -5,6 +5,7 @@
 #include "feed/title.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
+#include "util/text.h"
 #include "video/file_claim.h"
 #include "video/observer.h"
 #include "video/probe.h"
@@ -39,7 +40,7 @@ std::string existing_untitled_name(const std::filesystem::path& save_dir, const 
 ItemResult handle_planned_item(const TransferContext& context, http::Client& client, const ItemPlan& plan,
                                const std::filesystem::path& save_dir) {
     if (plan.action == ItemPlan::Action::NoAddress) {
-        log_info("[WARN] 无视频链接，跳过：" + plan.video_title, context.view);
+        log_info("[WARN] 无视频链接，跳过：" + shown_escaped(plan.video_title), context.view);
         return {};
     }
     if (plan.action == ItemPlan::Action::NoUrl) return {};
@@ -49,8 +50,8 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
 
     std::error_code ec;
     // Nobody may point a video's name elsewhere: a link there is never written through.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(save_path, ec)))
-        throw ItemFailure{"文件名处是符号链接，为安全起见不写入：" + result.file_name};
+    const std::string at_a_link = "文件名处是符号链接，为安全起见不写入：" + result.file_name;
+    if (is_link(save_path)) throw ItemFailure{at_a_link};
 
     const auto pass_over = [&] {
         log_info("[WARN] 该视频正在由另一个任务下载，跳过：" + result.file_name, context.view);
@@ -58,6 +59,17 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
         return result;
     };
     FileClaim claim(save_path);
+    switch (claim.outcome()) {
+        case FileLock::Outcome::Link: throw ItemFailure{at_a_link};
+        case FileLock::Outcome::Unlockable:
+            // Nobody can hold the file there: two runs could write it at once.
+            log_info("[WARN] 保存目录所在的文件系统不支持文件锁，为安全起见不写入：" + result.file_name, context.view);
+            result.outcome = ItemOutcome::Failed;
+            return result;
+        case FileLock::Outcome::Failed:
+            throw ItemFailure{"无法打开文件：" + errno_text(claim.error()) + "：" + result.file_name};
+        default: break;
+    }
     const bool exists = std::filesystem::exists(save_path, ec);
     // A file made since the claim found none is another transfer's, about to be claimed by it.
     if (claim.busy() || (claim.missing() && exists)) return pass_over();
@@ -73,6 +85,10 @@ ItemResult handle_planned_item(const TransferContext& context, http::Client& cli
             return result;
         }
         if (total_size && file_size == *total_size) {
+            // Found whole, the file may be recorded as such: it reaches the disk first.
+            if (context.flush_whole_files) {
+                if (auto error = flush_claimed_file(claim)) throw ItemFailure{*error + "：" + result.file_name};
+            }
             log_info("[OK] 已完整下载，跳过：" + result.file_name, context.view);
             result.whole_size = file_size;
             return result;

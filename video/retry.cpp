@@ -8,6 +8,7 @@
 #include "http/retry.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ bool Attempts::wait_before_retry(const http::Failure& failure, std::string_view 
     if (http::holds_host(failure.status) && !origin_.empty()) http::hold_origin(origin_, after_seconds(wait));
     if (!origin_.empty()) wait = std::max(wait, seconds_until(http::origin_free_at(origin_)));
 
-    log_info("[WARN] " + std::string(what) + "（" + failure.text + "），" + seconds_text(wait) + " 秒后第 " +
-                 std::to_string(retried_) + " 次重试" + std::string(tail),
+    log_info("[WARN] " + std::string(what) + "（" + shown_escaped(failure.text) + "），" + seconds_text(wait) + " 秒后第 " +
+                 std::to_string(retried_) + " 次重试" + shown_escaped(tail),
              context_.view);
     return context_.pause(wait) && wait_for_host();
 }

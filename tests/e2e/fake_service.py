@@ -37,6 +37,7 @@ class Video:
         # no_length: send no Content-Length (body ends with the connection)
         # chunked: chunked transfer encoding
         # status: answer GET with this status instead
+        # answer_status: the status line of an otherwise ordinary GET answer (204 for an empty video)
         # head_status / head_length / head_no_length: what HEAD answers
         # stall_before_headers / stall_after (bytes) + stall_seconds
         # trickle_seconds: pause this long after every 64 KiB (a slow but live line)
@@ -251,7 +252,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "status" in m:
             extra = [("Retry-After", m["retry_after"])] if "retry_after" in m else []
             return self._send(m["status"], extra + [("Content-Length", "5")], b"error")
-        data, status, headers = video.data, 200, self._validators(m)
+        data, status, headers = video.data, m.get("answer_status", 200), self._validators(m)
         if "content_type" in m:
             headers.append(("Content-Type", m["content_type"]))
         rng = self.headers.get("Range")

@@ -27,6 +27,9 @@ def item(caption, vid=None, urls=None, h265=None, **photo):
     return {"photo": p}
 
 
+EMPTY_WITH_CURSOR = "[WARN] 本页没有视频，却仍有下一页游标，视频列表未结束，爬取结束："
+
+
 def page(feeds, pcursor="", result=1):
     return {"result": result, "feeds": feeds, "pcursor": pcursor}
 
@@ -148,8 +151,10 @@ class CrawlTest(ProgramTest):
     def test_how_the_loop_ends(self):
         u, _ = self.video("a.mp4")
         cases = [
-            ("empty feeds", [page([], "x")], ["[INFO] 已无更多视频，爬取结束"], 0),
-            ("feeds missing", [{"result": 1, "pcursor": "x"}], ["[INFO] 已无更多视频，爬取结束"], 0),
+            ("empty feeds", [page([], "x")], [EMPTY_WITH_CURSOR + "x"], 0),
+            ("feeds missing", [{"result": 1, "pcursor": "x"}], [EMPTY_WITH_CURSOR + "x"], 0),
+            ("empty feeds, no cursor", [page([], "")], ["[INFO] 已无更多视频，爬取结束"], 0),
+            ("feeds missing, cursor null", [{"result": 1, "pcursor": None}], ["[INFO] 已无更多视频，爬取结束"], 0),
             ("result 0", [{"result": 0, "error_msg": "需要登录"}], ['[ERR] 接口返回异常：{"result":0,"error_msg":"需要登录"}'], 0),
             ("result absent", [{"feeds": []}], ['[ERR] 接口返回异常：{"feeds":[]}'], 0),
             ("result text", [{"result": "1", "feeds": []}], ['[ERR] 接口返回异常：{"result":"1","feeds":[]}'], 0),
@@ -168,6 +173,68 @@ class CrawlTest(ProgramTest):
                 run = self.crawl("3x9k", "-p", "1")
                 msgs = run.messages()
                 self.assertEqual(msgs[4:], lines + ["", "[DONE] 爬取完成！累计完整下载视频 %d 个，保存路径：videos/3x9k" % count])
+
+    def test_a_feed_that_stops_without_ending_fails_the_crawl(self):
+        # A cursor that comes back, or an empty page that still names a next page: the feed
+        # went round or was cut short (throttled, broken), which is no end of it.
+        u, _ = self.video("a.mp4")
+        cases = [
+            ("a cursor that comes back", [page([item("t", "1", [u])], "A"), page([item("t", "2", [u])], "A")],
+             "[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：A", 3),
+            ("an empty page that names a next page", [page([item("t", "1", [u])], "A"), page([], "B")],
+             EMPTY_WITH_CURSOR + "B", 3),
+            ("an empty page at the end", [page([item("t", "1", [u])], "A"), page([], "")],
+             "[INFO] 已无更多视频，爬取结束", 0),
+            ("no next cursor", [page([item("t", "1", [u])], "A"), page([item("t", "2", [u])], "")],
+             "[INFO] 无下一页游标，爬取结束", 0),
+        ]
+        for name, pages, end_line, status in cases:
+            with self.subTest(name):
+                shutil.rmtree(self.save_dir(), ignore_errors=True)
+                self.svc.feed, self.svc.feed_index = pages, 0
+                run = self.crawl()
+                self.assertEqual(run.messages()[-3:-1], [end_line, ""])
+                self.assertTrue(run.messages()[-1].startswith("[DONE] 爬取完成！"), run.messages())
+                self.assertEqual(run.returncode, status, run.messages())
+
+    def test_control_characters_from_the_service_are_shown_escaped(self):
+        # A cursor that would retitle the terminal and clear the screen, a NUL that would cut
+        # the window's line short, a line end that would start a line of its own: each is
+        # shown as an escape, on the console and in the log alike.
+        u, _ = self.video("a.mp4")
+        bad = "\x1b]0;pwned\x07\x1b[2J\x00\n[OK] x\x7f\u009b"
+        shown = "\\x1b]0;pwned\\x07\\x1b[2J\\x00\\x0a[OK] x\\x7f\\u009b"
+        cases = [
+            ("the next cursor", [page([item("t", "1", [u])], bad), page([], "")],
+             "===== 第 2 页请求 ===== pcursor=" + shown),
+            ("a cursor that comes back", [page([item("t", "1", [u])], bad), page([item("t", "2", [u])], bad)],
+             "[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：" + shown),
+            ("an empty page's cursor", [page([], bad)], EMPTY_WITH_CURSOR + shown),
+            ("the unusual response", [{"result": 0, "error_msg": bad}],
+             '[ERR] 接口返回异常：{"result":0,"error_msg":"\\u001b]0;pwned\\u0007\\u001b[2J\\u0000\\n[OK] x\\x7f\\u009b"}'),
+        ]
+        for name, pages, line in cases:
+            with self.subTest(name):
+                shutil.rmtree(self.save_dir(), ignore_errors=True)
+                self.svc.feed, self.svc.feed_index = pages, 0
+                run = self.crawl()
+                self.assertIn(line, run.messages())
+                self.assertIn(line, run.stdout_messages())
+                for where, text in (("log", run.log_text), ("console", re.sub(r"[\r\n]", "", run.stdout))):
+                    self.assertFalse(re.search("[\x00-\x08\x0b-\x1f\x7f\x80-\x9f]", text), where)
+
+    def test_a_file_at_the_save_folder_path_is_a_save_folder_failure(self):
+        # Every video would fail inside it: the crawl does not start, and the file stays.
+        os.makedirs(os.path.dirname(self.save_dir()))
+        with open(self.save_dir(), "wb") as f:
+            f.write(b"not a folder")
+        self.svc.feed = [page([], "")]
+        run = self.crawl()
+        self.assertEqual(run.returncode, 4, run.messages())
+        self.assertEqual(run.messages(), ["配置加载成功", "[ERR] 保存目录创建失败：videos/3x9k（该路径已存在，但不是文件夹）"])
+        with open(self.save_dir(), "rb") as f:
+            self.assertEqual(f.read(), b"not a folder")
+        self.assertEqual(self.svc.requests, [])
 
     def test_page_failures(self):
         url = self.svc.url("/feed")

@@ -2,6 +2,8 @@
 misbehave. The file on disk must always be a prefix of the source or the whole source."""
 import os
 import re
+import shutil
+import sqlite3
 import time
 import unittest
 
@@ -173,6 +175,47 @@ class DownloadTest(ProgramTest):
         run = self.crawl()
         self.assertEqual(self.on_disk(), data[:10])
         self.assertIn("[ERR] 下载失败：%s | 错误：HTTP状态码 416" % url, run.messages())
+
+    def test_an_empty_answer_is_never_a_finished_video(self):
+        # No video is empty: an answer without a byte of it fails the video, whether it says
+        # so (Content-Length: 0, 204) or the body simply ends at once, and leaves nothing a
+        # later run would take for a whole file; a part already on disk stays as it was.
+        empty = "服务器返回的视频为空（0 字节）"
+        prefix = video_bytes(1000, seed=4)
+        cases = [
+            ("200 with Content-Length 0", {}, None),
+            ("204", {"answer_status": 204}, None),
+            ("200 without a length, no byte", {"no_length": True}, None),
+            ("a resume answered 200 with Content-Length 0", {"ignore_range": True}, prefix),
+            ("a resume answered 200 without a length, no byte", {"ignore_range": True, "no_length": True}, b""),
+            ("an empty file and a 416 naming size 0", {}, b""),
+        ]
+        for sync in ((), ("--sync",)):
+            for name, modes, before in cases:
+                with self.subTest(name, sync=bool(sync)):
+                    shutil.rmtree(self.save_dir(), ignore_errors=True)
+                    data, url = self.serve(0, **modes)
+                    if before is not None:
+                        self.existing(before)
+                    run = self.crawl("3x9k", *sync)
+                    self.assertEqual(run.returncode, 1, run.messages())
+                    self.assertIn("[ERR] 下载失败：%s | 错误：%s" % (url, empty), run.messages())
+                    self.assertNotIn("[OK] 下载完成：" + self.SHOWN, run.messages())
+                    self.assertIn("[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：videos/3x9k", run.messages())
+                    if before is None:
+                        self.assertFalse(os.path.exists(self.target()))
+                    else:
+                        self.assertEqual(self.on_disk(), before)
+                    if sync:
+                        db = sqlite3.connect(os.path.join(self.save_dir(), ".kuaishou-dl.sqlite3"))
+                        self.addCleanup(db.close)
+                        self.assertEqual(db.execute("SELECT COUNT(*) FROM videos").fetchone(), (0,))
+                        self.assertEqual(db.execute("SELECT clean FROM runs").fetchall(), [(0,)])
+                    # The video on the server now: the next run fetches it whole.
+                    data, url = self.serve(5000, **{k: v for k, v in modes.items() if k != "answer_status"})
+                    run = self.crawl("3x9k", *sync)
+                    self.assertEqual(self.on_disk(), data, name)
+                    self.assertEqual(run.returncode, 0, run.messages())
 
     def test_error_status_creates_no_file(self):
         for status in (404, 500, 599):

@@ -177,12 +177,30 @@ class ExitStatus(FollowTest):
         elif outcome == "save folder":
             with open(os.path.join(self.work_dir, "videos"), "w") as f:
                 f.write("a file where the folder should be")
+        elif outcome == "a file at the save folder":
+            os.makedirs(os.path.join(self.work_dir, "videos"))
+            with open(os.path.join(self.work_dir, "videos", "3xa"), "w") as f:
+                f.write("a file where the folder should be")
+        elif outcome == "a cursor that comes back":
+            self.creators.add("3xa", ["a1.mp4"], self.page_naming("1", "a2.mp4"))
+        elif outcome == "an empty page naming a next page":
+            self.creators.add("3xa", ["a1.mp4"], self.page_naming("2"), ["a2.mp4"])
         elif outcome == "config":
             self.write_config("api_url: [unclosed\n")
         return []
 
+    def page_naming(self, cursor, *videos):
+        """A whole feed answer with these videos and this next cursor, whatever page it is."""
+        for name in videos:
+            self.svc.add_video(name, video_bytes(2000, seed=len(self.svc.videos) + 1))
+        return {"result": 1, "pcursor": cursor,
+                "feeds": [{"photo": {"id": n[:-4], "caption": "视频", "photoUrls": [{"url": self.svc.url("/v/" + n)}]}}
+                          for n in videos]}
+
     CASES = [("complete", 0), ("page limit", 0), ("failed video", 1), ("incomplete video", 1),
-             ("page failure", 3), ("service error", 3), ("save folder", 4), ("config", 4)]
+             ("page failure", 3), ("service error", 3), ("a cursor that comes back", 3),
+             ("an empty page naming a next page", 3), ("save folder", 4), ("a file at the save folder", 4),
+             ("config", 4)]
 
     def test_one_creator(self):
         for outcome, status in self.CASES:
@@ -203,6 +221,12 @@ class ExitStatus(FollowTest):
                 self.assertEqual(run.returncode, status, run.stdout)
                 if outcome != "config":  # a configuration that cannot be loaded ends the run
                     self.assertTrue(outcome == "save folder" or self.saved_equal("3xok", "ok.mp4"))
+                ends = {"a cursor that comes back": (2, "下一页游标重复"),
+                        "an empty page naming a next page": (1, "空页仍有下一页游标"),
+                        "a file at the save folder": (0, "保存目录创建失败")}
+                if outcome in ends:
+                    self.assertEqual(self.summary(run)[1], "[INFO] 用户 1/2 3xa：新下载 %d 个，失败或未完成 0 个，%s"
+                                     % ends[outcome])
 
     def test_a_missing_list_names_where_it_was_looked_for(self):
         run = self.run_program("--all")

@@ -7,6 +7,7 @@ an honest line, and the next run completes or skips."""
 import os
 import random
 import shutil
+import sqlite3
 import subprocess
 import time
 import unittest
@@ -224,12 +225,14 @@ class FlushedBeforeRecorded(IntegrityTest):
         return ["strace", "-f", "-qq", "-y", "-e", "trace=write,pwrite64,fsync,fdatasync", "-o", self.trace] + \
             env + super().command(*args)
 
-    def traced_run(self, *options):
+    def traced_run(self, *options, whole_before=False, **modes):
         """The run's system calls on files (each without its process id), and the indexes of
         those on the video file."""
         self.trace = os.path.join(self.root, "trace.txt")
         data = video_bytes(300000, seed=27)
-        self.serve(item(self.svc.add_video("f.mp4", data), caption="video"))
+        self.serve(item(self.svc.add_video("f.mp4", data, **modes), caption="video"))
+        if whole_before:
+            self.place("video_v1.mp4", data)
         run = self.crawl("3x9k", *options)
         self.assertEqual(self.read("video_v1.mp4"), data)
         with open(self.trace, encoding="utf-8", errors="replace") as f:
@@ -245,6 +248,24 @@ class FlushedBeforeRecorded(IntegrityTest):
         self.assertTrue(archive, run.messages())
         self.assertLess(last_write, flushed[0])
         self.assertLess(flushed[0], archive[0])
+
+    def test_a_file_found_whole_reaches_the_disk_before_it_is_recorded(self):
+        # A file left by a run that never flushed it (stopped by a power cut before the disk
+        # had it) is recorded by this one: it is flushed first, whichever check found it whole.
+        for name, modes in (("by the size check", {}), ("by a 416", {"head_no_length": True})):
+            with self.subTest(name):
+                shutil.rmtree(self.save_dir(), ignore_errors=True)
+                run, calls, video = self.traced_run("--sync", whole_before=True, **modes)
+                self.assertIn("[OK] 已完整下载，跳过：video_v1.mp4", run.messages())
+                self.assertFalse([calls[i] for i in video if calls[i].startswith("write(")])
+                flushed = [i for i in video if calls[i].startswith(("fsync(", "fdatasync("))]
+                self.assertTrue(flushed, "the video file was never flushed to the disk")
+                archive = [i for i, c in enumerate(calls) if ".kuaishou-dl.sqlite3" in c.split(",")[0]]
+                self.assertTrue([i for i in archive if i > flushed[0]], "nothing was recorded after the flush")
+                db = sqlite3.connect(os.path.join(self.save_dir(), ".kuaishou-dl.sqlite3"))
+                self.addCleanup(db.close)
+                self.assertEqual(db.execute("SELECT file_name, size FROM videos").fetchall(),
+                                 [("video_v1.mp4", 300000)])
 
     def test_a_run_that_records_nothing_does_not_wait_for_the_disk(self):
         _, calls, video = self.traced_run()

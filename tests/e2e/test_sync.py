@@ -377,8 +377,8 @@ class SyncTest(ProgramTest):
             return dict(answer, feeds=[]) if json.loads(body)["pcursor"] == "4" else answer
 
         self.svc.feed = second_page_empty
-        run = self.sync()
-        self.assertEqual(run.messages()[-3:], ["[INFO] 已无更多视频，爬取结束", "",
+        run = self.sync(status=3)
+        self.assertEqual(run.messages()[-3:], ["[WARN] 本页没有视频，却仍有下一页游标，视频列表未结束，爬取结束：8", "",
                                                "[DONE] 爬取完成！累计完整下载视频 4 个，保存路径：videos/3x9k"])
         self.assertEqual(self.query("SELECT clean FROM runs"), [(0,)])
         self.svc.feed = self.profile.page
@@ -405,7 +405,7 @@ class SyncTest(ProgramTest):
             return dict(answer, pcursor="4")  # page 2 names itself as the next page
 
         self.svc.feed = looping
-        run = self.sync()
+        run = self.sync(status=3)
         self.assertEqual(len([r for r in self.take_requests() if r[0] == "POST"]), 2)
         self.assertEqual(run.messages()[-3], "[WARN] 下一页游标已请求过，为避免无限循环，爬取结束：4")
         self.assertEqual(self.query("SELECT clean FROM runs"), [(0,)])
