@@ -255,6 +255,8 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
 
     t.proxy_set = proxy_to_set(request.url, request.stop);
     if (request.stop.stop_requested()) return Failure{"已停止", FailureKind::Stopped};
+    // A proxy that cannot be used as given fails the request before anything is looked up or
+    // connected to: the request never goes direct in its stead.
     if (const auto proxy = proxy_in_effect(t.proxy_set, request.url))
         if (auto text = unusable_proxy_text(*proxy)) return Failure{std::move(*text)};
 
