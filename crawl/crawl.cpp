@@ -67,7 +67,7 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
         const long status = response.head.status;
         if (status >= 400 && status <= 599) {
             const auto retry_after = response.head.values("Retry-After");
-            return http::Failure{"HTTP状态码 " + std::to_string(status), http::FailureKind::Other, status,
+            return http::Failure{http::status_failure_text(response.head), http::FailureKind::Other, status,
                                  retry_after.empty() ? std::string() : retry_after.back()};
         }
         return std::nullopt;
@@ -208,7 +208,7 @@ void log_proxy(const CrawlSession& session) {
     const auto settings = session.settings();
     const auto* api_url = std::get_if<std::string>(&settings->api_url);
     if (!api_url) return;
-    if (const auto proxy = http::proxy_in_use(*api_url))
+    if (const auto proxy = http::proxy_in_use(*api_url, session.options.stop))
         log_info("[INFO] 使用代理服务器：" + http::proxy_shown(proxy->address) + "（来自" + proxy->origin + "）",
                  session.view());
 }

@@ -47,6 +47,7 @@ struct Transfer {
     bool connected = false;
     curl_off_t last_down = 0, last_up = 0;
     std::optional<Proxy> proxy_set;  // what CURLOPT_PROXY names, when anything
+    std::optional<std::string> unusable_proxy;  // why a connection was not opened: final
 
     // The proxy the transfer goes through at the address it has reached (a redirect may
     // lead to a host that no_proxy exempts).
@@ -58,6 +59,7 @@ struct Transfer {
 
     std::optional<std::string> deliver_head() {
         head_delivered = true;
+        if (const auto proxy = proxy_now()) head.proxy = proxy_shown(proxy->address);
         // Only a proxy answers 407: the request never reached the service.
         if (head.status == 407)
             if (const auto proxy = proxy_now()) return proxy_refusal_text(proxy_part(*proxy), 407);
@@ -70,6 +72,19 @@ struct Transfer {
         return part;
     }
 };
+
+// Called before each connection is opened, also for an address a redirect led to, whose proxy
+// libcurl chooses anew: one that cannot be used as given ends the transfer here, before
+// libcurl, which drops such a proxy without a word, connects directly.
+int on_socket_open(void* userdata, curl_socket_t, curlsocktype) {
+    auto& t = *static_cast<Transfer*>(userdata);
+    if (const auto proxy = t.proxy_now())
+        if (auto text = unusable_proxy_text(*proxy)) {
+            t.unusable_proxy = std::move(text);
+            return CURL_SOCKOPT_ERROR;
+        }
+    return CURL_SOCKOPT_OK;
+}
 
 size_t on_header_line(char* data, size_t size, size_t n, void* userdata) {
     auto& t = *static_cast<Transfer*>(userdata);
@@ -238,6 +253,13 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     if (request.method == Method::Post && !has_content_type) add("Content-Type:");
     add("Expect:");
 
+    t.proxy_set = proxy_to_set(request.url, request.stop);
+    if (request.stop.stop_requested()) return Failure{"已停止", FailureKind::Stopped};
+    // A proxy that cannot be used as given fails the request before anything is looked up or
+    // connected to: the request never goes direct in its stead.
+    if (const auto proxy = proxy_in_effect(t.proxy_set, request.url))
+        if (auto text = unusable_proxy_text(*proxy)) return Failure{std::move(*text)};
+
     Options o(c);
     o.set(CURLOPT_URL, request.url.c_str(), "URL");
     o.set(CURLOPT_HTTPHEADER, headers.get(), "HTTPHEADER");
@@ -248,8 +270,9 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     o.set(CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L, "FOLLOWLOCATION");
     o.set(CURLOPT_MAXREDIRS, MAX_REDIRECTS, "MAXREDIRS");
     // Without a proxy of the system's, libcurl reads the proxy variables itself.
-    t.proxy_set = proxy_to_set(request.url);
     if (t.proxy_set) o.set(CURLOPT_PROXY, t.proxy_set->address.c_str(), "PROXY");
+    o.set(CURLOPT_SOCKOPTFUNCTION, on_socket_open, "SOCKOPTFUNCTION");
+    o.set(CURLOPT_SOCKOPTDATA, &t, "SOCKOPTDATA");
     o.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t.timeout * 1000)), "CONNECTTIMEOUT_MS");
     o.set(CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");
     o.set(CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
@@ -290,11 +313,15 @@ std::optional<Failure> Client::stream(const Request& request, const HeadHandler&
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     if (request.stop.stop_requested() && code != CURLE_OK) return Failure{"已停止", FailureKind::Stopped};
     std::optional<Failure> failure;
-    if (t.stopped) {
-        // The stall check's and the deadline's verdicts are time-outs like libcurl's own; a
-        // handler's is final.
+    if (t.unusable_proxy) {
+        failure = Failure{*t.unusable_proxy};
+    } else if (t.stopped) {
+        // The stall check's and the deadline's verdicts are time-outs like libcurl's own, and
+        // name the proxy as libcurl's do; a handler's is final.
         const bool stalled = code == CURLE_ABORTED_BY_CALLBACK;
         failure = Failure{*t.stopped, stalled ? FailureKind::Network : FailureKind::Other};
+        if (stalled)
+            if (const auto proxy = t.proxy_now()) failure->text += proxy_hint(proxy_shown(proxy->address));
     } else if (code != CURLE_OK) {
         const auto proxy = t.proxy_now();
         if (proxy) {

@@ -53,9 +53,17 @@ Failure curl_failure(CURLcode code, const char* errbuf, const ProxyPart& proxy) 
                            proxy.shown + "：" + detail;
             break;
         case CURLE_COULDNT_CONNECT: failure.text = "无法连接代理服务器 " + proxy.shown + "：" + detail; break;
-        default: failure.text += "（代理服务器：" + proxy.shown + "）"; break;
+        default: failure.text += proxy_hint(proxy.shown); break;
     }
     return failure;
+}
+
+std::string proxy_hint(std::string_view shown) { return "（代理服务器：" + std::string(shown) + "）"; }
+
+std::string status_failure_text(const ResponseHead& head) {
+    std::string text = "HTTP状态码 " + std::to_string(head.status);
+    if (!head.proxy.empty()) text += proxy_hint(head.proxy);
+    return text;
 }
 
 std::string proxy_refusal_text(const ProxyPart& proxy, long status) {

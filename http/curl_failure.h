@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/http.h"
 
@@ -28,6 +29,9 @@ struct ProxyPart {
 // (it cannot be resolved or reached, it refused the tunnel) say so and name it, and every
 // other names it in a hint at the end.
 [[nodiscard]] Failure curl_failure(CURLcode code, const char* errbuf, const ProxyPart& proxy);
+
+// The hint at the end of a failure's text that names the proxy the request went through.
+[[nodiscard]] std::string proxy_hint(std::string_view shown);
 
 // The text for a proxy that answered `status` instead of passing the request on.
 [[nodiscard]] std::string proxy_refusal_text(const ProxyPart& proxy, long status);

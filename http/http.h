@@ -42,6 +42,7 @@ struct Request {
 struct ResponseHead {
     long status = 0;
     std::vector<Header> headers;  // of the final response only
+    std::string proxy;            // the proxy it came through, as lines show it; empty: direct
 
     // Every value of a header, in order; names compare without regard to case.
     std::vector<std::string> values(std::string_view name) const;
@@ -73,6 +74,11 @@ void init_library();
 // The libcurl the program runs with and its TLS library, e.g. "libcurl 7.88.1 (OpenSSL/3.0.15)",
 // as a bug report needs it.
 [[nodiscard]] std::string library_version();
+
+// The failure text for a response whose status (400 to 599) fails the request: "HTTP状态码 502",
+// naming the proxy it came through as every other failure does (a proxy answers with statuses
+// of its own).
+[[nodiscard]] std::string status_failure_text(const ResponseHead& head);
 
 // Reads Content-Length from a response: nullopt when absent. A value that is not a plain
 // run of digits, carries a sign, overflows, or repeats with different values is a failure.

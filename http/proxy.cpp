@@ -83,33 +83,6 @@ bool no_proxy_matches(std::string_view list, std::string_view host) {
     return false;
 }
 
-// Where the user name and password of a proxy address lie: between "scheme://" and the last
-// "@" (a password may hold an "@" or a "/" that nobody encoded).
-struct AddressParts {
-    std::string_view scheme;    // empty when the address names none
-    std::string_view userinfo;  // empty when it has none
-    std::string_view host_and_port;
-};
-
-AddressParts address_parts(std::string_view address) {
-    AddressParts parts;
-    if (const std::size_t sep = address.find("://"); sep != std::string_view::npos) {
-        parts.scheme = address.substr(0, sep);
-        address.remove_prefix(sep + 3);
-    }
-    if (const std::size_t at = address.rfind('@'); at != std::string_view::npos) {
-        parts.userinfo = address.substr(0, at);
-        address.remove_prefix(at + 1);
-    }
-    parts.host_and_port = address.substr(0, address.find_first_of("/?#"));
-    return parts;
-}
-
-void erase_all(std::string& text, std::string_view what) {
-    if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
-}
-
 }  // namespace
 
 std::optional<Proxy> environment_proxy_for(std::string_view url) {
@@ -139,30 +112,15 @@ bool exempt_by_no_proxy(std::string_view url) {
     return parts && no_proxy_matches(*list, parts->host);
 }
 
-std::optional<Proxy> proxy_to_set(std::string_view url) {
+std::optional<Proxy> proxy_to_set(std::string_view url, std::stop_token stop) {
     if (environment_proxy_for(url) || exempt_by_no_proxy(url)) return std::nullopt;
-    return system_proxy_for(url);
+    return system_proxy_for(url, std::move(stop));
 }
 
 std::optional<Proxy> proxy_in_effect(const std::optional<Proxy>& set, std::string_view url) {
     if (exempt_by_no_proxy(url)) return std::nullopt;
     if (set) return set;
     return environment_proxy_for(url);
-}
-
-std::string proxy_shown(std::string_view address) {
-    const AddressParts parts = address_parts(address);
-    return std::string(parts.scheme.empty() ? "http" : parts.scheme) + "://" + std::string(parts.host_and_port);
-}
-
-bool proxy_has_credentials(std::string_view address) { return !address_parts(address).userinfo.empty(); }
-
-std::string without_proxy_credentials(std::string text, std::string_view address) {
-    const AddressParts parts = address_parts(address);
-    if (parts.userinfo.empty()) return text;
-    erase_all(text, std::string(parts.userinfo) + "@");
-    erase_all(text, parts.userinfo);
-    return text;
 }
 
 }  // namespace http

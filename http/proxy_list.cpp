@@ -69,7 +69,7 @@ bool entry_bypasses(std::string_view entry, std::string_view scheme, std::string
 
 }  // namespace
 
-std::optional<std::string> proxy_for_scheme(std::string_view list, std::string_view scheme) {
+std::optional<std::string_view> entry_for_scheme(std::string_view list, std::string_view scheme) {
     std::optional<std::string_view> chosen, for_all;
     for (std::string_view entry : entries(list)) {
         const std::size_t eq = entry.find('=');
@@ -81,7 +81,10 @@ std::optional<std::string> proxy_for_scheme(std::string_view list, std::string_v
     }
     if (!chosen) chosen = for_all;
     if (!chosen || chosen->empty()) return std::nullopt;
-    std::string_view server = *chosen;
+    return chosen;
+}
+
+std::optional<std::string> http_proxy_address(std::string_view server) {
     if (const std::size_t sep = server.find("://"); sep != std::string_view::npos) {
         // A proxy is spoken to in plain HTTP; a list that names another kind names none this
         // program can use.
@@ -91,6 +94,23 @@ std::optional<std::string> proxy_for_scheme(std::string_view list, std::string_v
     while (!server.empty() && server.back() == '/') server.remove_suffix(1);
     if (server.empty()) return std::nullopt;
     return "http://" + std::string(server) + (has_port(server) ? "" : ":80");
+}
+
+std::optional<std::string> proxy_for_scheme(std::string_view list, std::string_view scheme) {
+    const auto entry = entry_for_scheme(list, scheme);
+    return entry ? http_proxy_address(*entry) : std::nullopt;
+}
+
+std::optional<Proxy> proxy_from_lists(std::string_view list, std::string_view bypass, const UrlParts& address,
+                                      std::string origin, bool named_for_address) {
+    if (bypassed(bypass, address.scheme, address.host, address.port)) return std::nullopt;
+    const auto entry = entry_for_scheme(list, address.scheme);
+    if (!entry && !named_for_address) return std::nullopt;
+    if (entry)
+        if (auto usable = http_proxy_address(*entry)) return Proxy{std::move(*usable), std::move(origin)};
+    const auto entries_named = entries(list);
+    const std::string_view named = entry ? *entry : entries_named.empty() ? list : entries_named.front();
+    return Proxy{std::string(named), std::move(origin), "系统代理设置只支持HTTP代理"};
 }
 
 bool bypassed(std::string_view list, std::string_view scheme, std::string_view host, int port) {

@@ -70,4 +70,35 @@ TEST(ProxyList, BypassListExemptsMatchingAddresses) {
             << c.list << " / " << c.scheme << "://" << c.host << ":" << c.port;
 }
 
+TEST(ProxyList, AProxyNamedThatCannotBeUsedIsNoWayToGoDirect) {
+    const struct {
+        const char* list;
+        const char* bypass;
+        const char* url_scheme;
+        bool named_for_address;  // an auto-config answer
+        const char* outcome;     // "direct", the address, or "unusable <address>"
+    } cases[] = {
+        {"127.0.0.1:3128", "", "https", false, "http://127.0.0.1:3128"},
+        {"127.0.0.1:3128", "*.example", "https", false, "direct"},
+        {"http=a.lan:80", "", "https", false, "direct"},                    // a fixed list: none for https
+        {"ftp=f.lan:21;socks=s.lan:1080", "", "https", false, "direct"},
+        {"https=socks://s.lan:1080", "", "https", false, "unusable socks://s.lan:1080"},
+        {"socks://s.lan:1080", "", "http", true, "unusable socks://s.lan:1080"},
+        {"https://h.lan:443", "", "https", true, "unusable https://h.lan:443"},
+        {"https://h.lan:443", "*.example", "https", true, "direct"},          // exempt all the same
+        {"http=a.lan:80", "", "https", true, "unusable http=a.lan:80"},     // an answer for this address
+        {"a.lan:1; b.lan:2", "", "https", true, "http://a.lan:1"},
+    };
+    for (const auto& c : cases) {
+        const http::UrlParts address{c.url_scheme, "www.example", std::string(c.url_scheme) == "https" ? 443 : 80};
+        const auto proxy = http::proxy_from_lists(c.list, c.bypass, address, "系统代理设置", c.named_for_address);
+        std::string outcome = "direct";
+        if (proxy) outcome = (proxy->unusable ? "unusable " : "") + proxy->address;
+        EXPECT_EQ(outcome, c.outcome) << c.list << " / " << c.url_scheme;
+        if (proxy) {
+            EXPECT_EQ(proxy->origin, "系统代理设置");
+        }
+    }
+}
+
 }  // namespace

@@ -136,6 +136,11 @@ TEST(ProxyAddress, ShownWithoutCredentials) {
         {"http://user:p@ss/w@rd@proxy.lan:8080", "http://proxy.lan:8080", true},  // nobody encoded it
         {"socks5h://user@[::1]:1080", "socks5h://[::1]:1080", true},
         {"user:secret@proxy.lan", "http://proxy.lan", true},
+        // A "://" in a password makes no scheme of what stands before it.
+        {"user:pa://ss@host:3128", "http://host:3128", true},
+        {"socks5h://user:pa://ss@host:1080", "socks5h://host:1080", true},
+        {"us.er+1-x://host:1", "us.er+1-x://host:1", false},
+        {"1http://user@host:1", "http://host:1", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(http::proxy_shown(c.address), c.shown) << c.address;
@@ -150,6 +155,47 @@ TEST(ProxyAddress, CredentialsTakenOutOfAMessageThatQuotesTheAddress) {
     EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
     EXPECT_NE(text.find("proxy.lan:notaport"), std::string::npos) << text;
     EXPECT_EQ(http::without_proxy_credentials("nothing to hide", "http://proxy.lan:1"), "nothing to hide");
+}
+
+TEST(ProxyAddress, UnusableAsGivenWhereLibcurlWouldDropOrMisreadIt) {
+    const struct {
+        const char* address;
+        const char* text;  // "" when usable
+    } cases[] = {
+        {"http://127.0.0.1:3128", ""},
+        {"127.0.0.1:3128", ""},
+        {"socks5h://u:p@127.0.0.1:1080", ""},
+        {"http://u:p%40ss%2Fw@proxy.lan:8080", ""},  // encoded as it should be
+        {"http://u:p%7F@proxy.lan:8080", ""},        // DEL is no control character to libcurl
+        // A user name or password that decodes to a control character: libcurl drops the
+        // proxy and goes direct.
+        {"http://u:%0A@proxy.lan:8080", "代理地址无法识别 http://proxy.lan:8080：用户名或密码解码后含有控制字符"},
+        {"http://u%00:p@proxy.lan:8080", "代理地址无法识别 http://proxy.lan:8080：用户名或密码解码后含有控制字符"},
+        {"socks5h://u:%09@proxy.lan:1080", "代理地址无法识别 socks5h://proxy.lan:1080：用户名或密码解码后含有控制字符"},
+        {"u%0D@proxy.lan:8080", "代理地址无法识别 http://proxy.lan:8080：用户名或密码解码后含有控制字符"},
+        // libcurl would read the host "ss" out of the password.
+        {"http://user:p@ss/w@rd@proxy.lan:8080", "代理地址无法识别 http://proxy.lan:8080：用户名或密码中的 / ? # 须写成百分号编码"},
+        {"http://user:p#w@proxy.lan:8080", "代理地址无法识别 http://proxy.lan:8080：Port number was not a decimal number between 0 and 65535"},
+        {"ftp://proxy.lan:21", "代理地址无法识别 ftp://proxy.lan:21：不支持的代理类型"},
+    };
+    for (const auto& c : cases) {
+        const auto text = http::unusable_proxy_text(http::Proxy{c.address, "环境变量 http_proxy"});
+        EXPECT_EQ(text.value_or(""), c.text) << c.address;
+    }
+    // What the system's setting names and the program cannot use is refused as such.
+    const http::Proxy socks{"socks://s.lan:1080", "系统代理设置", "系统代理设置只支持HTTP代理"};
+    EXPECT_EQ(http::unusable_proxy_text(socks).value_or(""), "代理地址无法识别 socks://s.lan:1080：系统代理设置只支持HTTP代理");
+}
+
+TEST(ProxyAddress, AnAddressThatCannotBeReadShowsNothingOfItsUserInformation) {
+    for (const char* address : {"user:pa://s3cr3t@host:3128", "http://user:pa://s3cr3t@host:3128",
+                                "us3r:s3cr3t@host:notaport", "http://us3r:p@s3cr3t/x@host:1"}) {
+        const auto text = http::unusable_proxy_text(http::Proxy{address, "环境变量 https_proxy"});
+        ASSERT_TRUE(text) << address;
+        EXPECT_EQ(text->find("s3cr3t"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("pa:"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("us"), std::string::npos) << *text;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,6 @@
 
 namespace http {
 
-std::optional<Proxy> system_proxy_for(std::string_view) { return std::nullopt; }
+std::optional<Proxy> system_proxy_for(std::string_view, std::stop_token) { return std::nullopt; }
 
 }  // namespace http

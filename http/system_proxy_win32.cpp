@@ -5,9 +5,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include <mutex>
-#include <set>
-
+#include "http/automatic_proxy.h"
 #include "http/proxy.h"
 #include "http/proxy_list.h"
 #include "http/url_parts.h"
@@ -41,62 +39,48 @@ struct ProxyInfo {
 };
 
 // One session for the whole process, in which WinHTTP keeps what it has found and downloaded.
-struct Session {
-    HINTERNET handle = WinHttpOpen(L"kuaishou-dl", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                   WINHTTP_NO_PROXY_BYPASS, 0);
-    ~Session() {
-        if (handle) WinHttpCloseHandle(handle);
-    }
-};
+// Never closed: a look-up may still be running in it when the process ends.
+HINTERNET session() {
+    static const HINTERNET handle = WinHttpOpen(L"kuaishou-dl", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                WINHTTP_NO_PROXY_BYPASS, 0);
+    return handle;
+}
 
-// Automatic configuration that failed once (no script found, none downloaded) is not asked
-// again by this process: every request would otherwise wait for the same search.
-std::mutex AUTOMATIC_MUTEX;
-std::set<std::wstring> FAILED_AUTOMATIC;
-
-enum class Answer { Proxy, Direct, NoAnswer };
-
-struct AutomaticAnswer {
-    Answer answer = Answer::NoAnswer;
-    std::string list, bypass;
-};
-
-// One way of automatic configuration: auto-detection (`script` null) or the script at `script`.
-// Asked one at a time, as WinHTTP does not take both in one call everywhere.
-AutomaticAnswer ask_automatic(const wchar_t* script, std::string_view url) {
-    const std::wstring key = script ? std::wstring(L"script ") + script : L"detect";
-    std::lock_guard lock(AUTOMATIC_MUTEX);
-    if (FAILED_AUTOMATIC.contains(key)) return {};
-    static Session session;
-    if (!session.handle) return {};
+// One way of automatic configuration: auto-detection (`script` empty) or the script at
+// `script`. Asked one at a time, as WinHTTP does not take both in one call everywhere. May
+// take long: a search for a script that nobody answers waits for the network's time-outs.
+AutomaticAnswer ask_automatic(const std::string& script, const std::string& url) {
+    if (!session()) return {};
+    const std::wstring script_address = utf8_to_utf16(script);
     WINHTTP_AUTOPROXY_OPTIONS options{};
-    if (script) {
+    if (!script.empty()) {
         options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
-        options.lpszAutoConfigUrl = script;
+        options.lpszAutoConfigUrl = script_address.c_str();
     } else {
         options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
         options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
     }
     options.fAutoLogonIfChallenged = TRUE;
     ProxyInfo found;
-    if (!WinHttpGetProxyForUrl(session.handle, utf8_to_utf16(url).c_str(), &options, &found.info)) {
-        FAILED_AUTOMATIC.insert(key);
-        return {};
-    }
-    if (found.info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !found.info.lpszProxy) return {Answer::Direct, {}, {}};
-    return {Answer::Proxy, text_of(found.info.lpszProxy), text_of(found.info.lpszProxyBypass)};
+    if (!WinHttpGetProxyForUrl(session(), utf8_to_utf16(url).c_str(), &options, &found.info)) return {};
+    if (found.info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !found.info.lpszProxy)
+        return {AutomaticAnswer::Kind::Direct, {}, {}};
+    return {AutomaticAnswer::Kind::Proxy, text_of(found.info.lpszProxy), text_of(found.info.lpszProxyBypass)};
 }
 
-// The proxy a list names for the address, unless its bypass list exempts the address.
-std::optional<std::string> from_lists(const std::string& list, const std::string& bypass, const UrlParts& parts) {
-    auto chosen = proxy_for_scheme(list, parts.scheme);
-    if (!chosen || bypassed(bypass, parts.scheme, parts.host, parts.port)) return std::nullopt;
-    return chosen;
+// Left to the process's end, for the same reason as the session.
+AutomaticProxyCache& automatic_answers() {
+    static auto* cache = new AutomaticProxyCache(ask_automatic);
+    return *cache;
+}
+
+std::string origin_of(const UrlParts& parts) {
+    return parts.scheme + "://" + parts.host + ":" + std::to_string(parts.port);
 }
 
 }  // namespace
 
-std::optional<Proxy> system_proxy_for(std::string_view url) {
+std::optional<Proxy> system_proxy_for(std::string_view url, std::stop_token stop) {
     const auto parts = url_parts(url);
     if (!parts) return std::nullopt;
     const UserSettings settings;
@@ -104,26 +88,25 @@ std::optional<Proxy> system_proxy_for(std::string_view url) {
     const auto& config = settings.config;
     // Windows' order: auto-detection, then the configured script, then the fixed proxy. An
     // answer of automatic configuration is final, "go direct" included.
-    AutomaticAnswer automatic;
-    std::string origin;
+    const std::string address(url);
+    const std::string origin = origin_of(*parts);
+    std::optional<AutomaticAnswer> automatic = AutomaticAnswer{};
+    std::string found_in;
     if (config.fAutoDetect) {
-        automatic = ask_automatic(nullptr, url);
-        origin = "系统代理设置的自动检测";
+        automatic = automatic_answers().answer("", origin, address, stop);
+        found_in = "系统代理设置的自动检测";
     }
-    if (automatic.answer == Answer::NoAnswer && config.lpszAutoConfigUrl) {
-        automatic = ask_automatic(config.lpszAutoConfigUrl, url);
-        origin = "系统代理设置的自动配置脚本 " + text_of(config.lpszAutoConfigUrl);
+    if (automatic && automatic->kind == AutomaticAnswer::Kind::NoAnswer && config.lpszAutoConfigUrl) {
+        const std::string script = text_of(config.lpszAutoConfigUrl);
+        automatic = automatic_answers().answer(script, origin, address, stop);
+        found_in = "系统代理设置的自动配置脚本 " + script;
     }
-    if (automatic.answer == Answer::Direct) return std::nullopt;
-    if (automatic.answer == Answer::Proxy) {
-        auto chosen = from_lists(automatic.list, automatic.bypass, *parts);
-        if (!chosen) return std::nullopt;
-        return Proxy{std::move(*chosen), std::move(origin)};
-    }
+    if (!automatic) return std::nullopt;  // asked to stop
+    if (automatic->kind == AutomaticAnswer::Kind::Direct) return std::nullopt;
+    if (automatic->kind == AutomaticAnswer::Kind::Proxy)
+        return proxy_from_lists(automatic->list, automatic->bypass, *parts, std::move(found_in), true);
     if (!config.lpszProxy) return std::nullopt;
-    auto chosen = from_lists(text_of(config.lpszProxy), text_of(config.lpszProxyBypass), *parts);
-    if (!chosen) return std::nullopt;
-    return Proxy{std::move(*chosen), "系统代理设置"};
+    return proxy_from_lists(text_of(config.lpszProxy), text_of(config.lpszProxyBypass), *parts, "系统代理设置", false);
 }
 
 }  // namespace http

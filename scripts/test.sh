@@ -80,8 +80,9 @@ asan_build() {
 # ThreadSanitizer runs the tests where threads meet: the run log's lines from many threads,
 # the configuration replaced while others read it, file claims racing for one video, the
 # workers of one crawl with their retries and the hosts' shared hold-backs, the window's
-# hand-over of worker lines, the crawls' reports to the status bar and stop requests. tests/CMakeLists.txt lists the files that hold them.
-tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileClaim\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds|ConcurrentWritersLoseNothing'
+# hand-over of worker lines, the crawls' reports to the status bar and stop requests, automatic
+# proxy answers shared by requests. tests/CMakeLists.txt lists the files that hold them.
+tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileClaim\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds|ConcurrentWritersLoseNothing|AutomaticProxy\.'
 tsan_build() {
   cmake --preset tsan >/dev/null
   local targets=(ksdl_unit_tests)

@@ -85,7 +85,7 @@ struct Download {
         round.status = head.status;
         if (settled_by_416(head)) return std::nullopt;
         if (head.status == 416 && unsatisfiable_length(head) == 0u) return EMPTY_ANSWER;
-        if (head.status >= 400 && head.status <= 599) return "HTTP状态码 " + std::to_string(head.status);
+        if (head.status >= 400 && head.status <= 599) return http::status_failure_text(head);
         if (const auto type = page_type(head)) return "不是视频内容：" + *type;
         auto length = http::content_length(head);
         if (auto* f = std::get_if<http::Failure>(&length)) return f->text;

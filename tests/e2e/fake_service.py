@@ -168,6 +168,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # ---- redirects --------------------------------------------------------
     def _redirect(self):
         status = 307 if self.command == "POST" else 302
+        # A path the test sends elsewhere (another server, another scheme)
+        target = self.server.service.redirects.get(self.path)
+        if target:
+            self._send(status, [("Location", target), ("Content-Length", "0")])
+            return True
         # /away/rest -> /rest on the same server under its other name (127.0.0.1 <-> localhost)
         if self.path.startswith("/away/"):
             here = (self.headers.get("Host") or "").rsplit(":", 1)[0]
@@ -372,6 +377,7 @@ class FakeService:
         self.pace = 0  # bytes per second each connection's video bodies are held to (0: no limit)
         self.active = self.max_active = 0  # video requests being answered now, and the most at once
         self.record_file = None  # when set, every request is also appended here as a JSON line
+        self.redirects = {}  # path -> the address it is redirected to
         self.httpd = Server(("127.0.0.1", 0), Handler)
         self.httpd.service = self
         self.scheme = "http"

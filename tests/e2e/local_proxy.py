@@ -34,6 +34,14 @@ class ProxyHandler(socketserver.BaseRequestHandler):
             if refusal:
                 self._answer(refusal)
                 return
+            if proxy.silent:
+                # Takes the request and never answers, until the client gives up.
+                try:
+                    while reader.read1(65536):
+                        pass
+                except OSError:
+                    pass
+                return
             if method == "CONNECT":
                 self._tunnel(target, record, reader)
                 return
@@ -127,13 +135,17 @@ class LocalProxy:
     and the local ports of the connections it opened to the server for it.
 
     credentials: (user, password) that a request must carry (Basic), else 407.
-    refuse_connect: a status that every CONNECT is answered with instead of a tunnel."""
+    refuse_connect: a status that every CONNECT is answered with instead of a tunnel.
+    refuse_forward: the same for every plain request, instead of passing it on.
+    silent: take every request and never answer it."""
 
-    def __init__(self, credentials=None, refuse_connect=None):
+    def __init__(self, credentials=None, refuse_connect=None, refuse_forward=None, silent=False):
         self.lock = threading.Lock()
         self.requests = []
         self.credentials = credentials
         self.refuse_connect = refuse_connect
+        self.refuse_forward = refuse_forward
+        self.silent = silent
         self.server = Server(("127.0.0.1", 0), ProxyHandler)
         self.server.proxy = self
         self.port = self.server.server_address[1]
@@ -152,6 +164,8 @@ class LocalProxy:
                 return 407
         if method == "CONNECT" and self.refuse_connect:
             return self.refuse_connect
+        if method != "CONNECT" and self.refuse_forward:
+            return self.refuse_forward
         return None
 
     def seen(self, method=None):

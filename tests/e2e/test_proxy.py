@@ -157,6 +157,62 @@ class EnvironmentProxy(ProxyTestCase):
                             run.messages())
             self.shown_nowhere(run, "s3cr3t-pw")
 
+    def test_a_password_holding_a_scheme_separator_is_never_shown(self):
+        self.serve(self.svc, "a.mp4")
+        proxy = self.proxy()
+        for address in ("kuser:pa://s3cr3t@127.0.0.1:%d" % proxy.port,
+                        "http://kuser:pa://s3cr3t@127.0.0.1:%d" % proxy.port):
+            run = self.crawl(env=self.env(http_proxy=address))
+            self.assertEqual(run.returncode, 3, run.stdout)
+            self.assertIn("[INFO] 使用代理服务器：%s（来自环境变量 http_proxy）" % proxy.address(), run.messages())
+            self.assertTrue([m for m in run.messages()
+                             if m.startswith("[ERR] 第 1 页请求失败：代理地址无法识别 %s：" % proxy.address())],
+                            run.messages())
+            for part in ("s3cr3t", "kuser", "pa:"):
+                self.shown_nowhere(run, part)
+        self.assertEqual(self.svc.requests, [])
+
+    def test_credentials_that_decode_to_a_control_character_fail_every_request_and_never_go_direct(self):
+        self.serve(self.svc, "a.mp4")
+        proxy = self.proxy()
+        for scheme in ("http", "socks5h"):
+            for credentials in ("kuser:%0A", "kuser:pw%00", "ku%09ser:pw", "kuser:%0D"):
+                address = "%s://%s@127.0.0.1:%d" % (scheme, credentials, proxy.port)
+                shown = "%s://127.0.0.1:%d" % (scheme, proxy.port)
+                self.svc.feed_index = 0
+                run = self.crawl(env=self.env(http_proxy=address))
+                self.assertEqual(run.returncode, 3, (address, run.stdout))
+                self.assertIn("[INFO] 使用代理服务器：%s（来自环境变量 http_proxy）" % shown, run.messages())
+                self.assertIn("[ERR] 第 1 页请求失败：代理地址无法识别 %s：用户名或密码解码后含有控制字符" % shown,
+                              run.messages())
+                self.assertEqual(self.svc.requests, [], address)
+                self.assertEqual(proxy.seen(), [], address)
+
+    def test_a_proxy_that_answers_an_error_or_nothing_is_named(self):
+        self.serve(self.svc, "a.mp4")
+        refusing = self.proxy(refuse_forward=502)
+        run = self.crawl(env=self.env(http_proxy=refusing.address()))
+        self.assertEqual(run.returncode, 3, run.stdout)
+        self.assertIn("[ERR] 第 1 页请求失败：HTTP状态码 502（代理服务器：%s）" % refusing.address(), run.messages())
+        self.assertEqual(self.svc.requests, [])
+
+        # One that takes the request and never answers: the time-out names it too.
+        self.write_config(config_text(self.svc.url("/feed"), timeout=1))
+        silent = self.proxy(silent=True)
+        run = self.crawl(env=self.env(http_proxy=silent.address()))
+        self.assertEqual(run.returncode, 3, run.stdout)
+        self.assertIn("[ERR] 第 1 页请求失败：等待服务器数据超时（超过 1 秒）（代理服务器：%s）" % silent.address(),
+                      run.messages())
+        self.assertEqual([r["method"] for r in silent.seen()], ["POST"])
+
+        # A video through a proxy that refuses it names the proxy as well (the feed's host exempt).
+        self.write_config(config_text(self.svc.url("/feed"), timeout=5))
+        self.serve(self.svc, "a.mp4", video_host="localhost")
+        run = self.crawl(env=self.env(http_proxy=refusing.address(), no_proxy="127.0.0.1"))
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertTrue([m for m in run.messages() if "HTTP状态码 502（代理服务器：%s）" % refusing.address() in m],
+                        run.messages())
+
     def test_a_proxy_that_cannot_be_reached_fails_the_request_and_names_the_proxy(self):
         self.serve(self.svc, "a.mp4", video_host="localhost")
         port = closed_port()
@@ -208,6 +264,24 @@ class TunnelledProxy(ProxyTestCase):
         failed = [m for m in run.messages() if m.startswith("[ERR] 第 1 页请求失败：TLS证书校验失败：")]
         self.assertEqual(len(failed), 1, run.messages())
         self.assertTrue(failed[0].endswith("（代理服务器：%s）" % proxy.address()), failed)
+
+    def test_a_redirect_to_an_address_whose_proxy_cannot_be_used_goes_nowhere(self):
+        # The feed's first address is plain http, which no variable sends through a proxy; it
+        # redirects to https, whose proxy is named with a password libcurl would drop it for.
+        self.serve(self.svc, "a.mp4")
+        plain = FakeService()
+        self.addCleanup(plain.close)
+        plain.redirects["/feed"] = self.svc.url("/feed")
+        self.write_config(config_text(plain.url("/feed"), timeout=5))
+        proxy = self.proxy()
+        address = "http://kuser:%%0A@127.0.0.1:%d" % proxy.port
+        run = self.crawl(env=self.env(https_proxy=address, CURL_CA_BUNDLE=self.ca))
+        self.assertEqual(run.returncode, 3, run.stdout)
+        self.assertIn("[ERR] 第 1 页请求失败：代理地址无法识别 %s：用户名或密码解码后含有控制字符" % proxy.address(),
+                      run.messages())
+        self.assertEqual([r["method"] for r in plain.requests], ["POST"])
+        self.assertEqual(self.svc.requests, [])
+        self.assertEqual(proxy.seen(), [])
 
     def test_a_refused_tunnel_names_the_proxy(self):
         self.serve(self.svc, "a.mp4")
@@ -393,6 +467,23 @@ class WindowsSystemProxy(ProxyTestCase):
                       % (proxy.port, pac.url), run.messages())
         self.assert_through(self.svc, proxy, self.svc.requests_for("POST"))
         self.assert_direct(self.svc, proxy, self.svc.requests_for("GET"))
+
+    def test_a_script_that_names_a_proxy_of_another_kind_fails_the_request(self):
+        # The program speaks to a system proxy in plain HTTP only; an answer naming another
+        # kind must not turn into a direct connection.
+        self.serve(self.svc, "a.mp4")
+        pac = PacServer('function FindProxyForURL(url, host) {\n'
+                        '  return "PROXY socks://127.0.0.1:%d";\n}\n' % closed_port())
+        self.addCleanup(pac.close)
+        self.system_setting(False, script=pac.url)
+        run = self.crawl()
+        self.assertEqual(run.returncode, 3, run.stdout)
+        shown = [m for m in run.messages() if m.startswith("[INFO] 使用代理服务器：socks://127.0.0.1:")]
+        self.assertEqual(len(shown), 1, run.messages())
+        self.assertTrue(shown[0].endswith("（来自系统代理设置的自动配置脚本 %s）" % pac.url), shown)
+        self.assertTrue([m for m in run.messages() if m.startswith("[ERR] 第 1 页请求失败：代理地址无法识别 socks://127.0.0.1:")
+                         and m.endswith("：系统代理设置只支持HTTP代理")], run.messages())
+        self.assertEqual(self.svc.requests, [])
 
 
 if __name__ == "__main__":
