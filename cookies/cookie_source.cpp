@@ -5,6 +5,7 @@
 #include <system_error>
 #include <variant>
 
+#include "cookies/cookie_json.h"
 #include "cookies/cookie_places.h"
 #include "cookies/firefox_cookies.h"
 #include "cookies/firefox_profiles.h"
@@ -41,15 +42,22 @@ Read read_file_source(const fs::path& file) {
     if (fs::is_directory(file, ec)) return "Cookie 文件是一个文件夹：" + shown;
     const FileBytes bytes = read_whole_file(file);
     if (!bytes.bytes) return "无法读取 Cookie 文件 " + shown + "（" + errno_text(bytes.error) + "）";
-    const NetscapeFile parsed = parse_netscape_cookies(*bytes.bytes);
-    if (parsed.json) return "Cookie 文件是 JSON 格式，不是 cookies.txt（Netscape 格式）：" + shown + "（请以 cookies.txt 格式导出）";
+    NetscapeFile parsed = parse_netscape_cookies(*bytes.bytes);
+    if (parsed.json) {
+        // The JSON of a browser's export extension is read as well; any other JSON is not.
+        auto exported = parse_json_cookies(*bytes.bytes);
+        if (!exported) return "Cookie 文件是 JSON 格式，但不是浏览器扩展导出的 Cookie：" + shown + "（请以 cookies.txt 格式导出）";
+        parsed.cookies = std::move(exported->cookies);
+        parsed.unreadable = exported->unreadable;
+    }
+    const std::string unreadable_unit = parsed.json ? " 项无法识别" : " 行无法识别";
     if (parsed.cookies.empty())
         return "Cookie 文件中没有 Cookie：" + shown +
-               (parsed.unreadable ? "（" + std::to_string(parsed.unreadable) + " 行无法识别）" : std::string());
+               (parsed.unreadable ? "（" + std::to_string(parsed.unreadable) + unreadable_unit + "）" : std::string());
     SourceRead read{shown, parsed.cookies, {}, {}, "请在浏览器中重新登录后重新导出 " + shown};
     if (readable_by_others(file))
         read.warnings.push_back("[WARN] Cookie 文件 " + shown + " 其他用户也能读取，建议执行：chmod 600 " + shown);
-    if (parsed.unreadable) read.notes.push_back(std::to_string(parsed.unreadable) + " 行无法识别");
+    if (parsed.unreadable) read.notes.push_back(std::to_string(parsed.unreadable) + unreadable_unit);
     return read;
 }
 

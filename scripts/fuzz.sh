@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(title template config_yaml feed_page request_body content_length)
+all_targets=(title template config_yaml feed_page request_body content_length cookie_json)
 targets=("${all_targets[@]}")
 [ $# -gt 0 ] && targets=("$@")
 RUNS=${FUZZ_RUNS:-1000000}
@@ -46,7 +46,7 @@ fi
 dict_of() {
   case $1 in
     config_yaml) echo fuzz/dict/yaml.dict ;;
-    feed_page | request_body) echo fuzz/dict/json.dict ;;
+    feed_page | request_body | cookie_json) echo fuzz/dict/json.dict ;;
   esac
 }
 
