@@ -9,6 +9,7 @@
 #include "system/program_dir.h"
 #include "crawl/crawl.h"
 #include "crawl/exit_status.h"
+#include "crawl/login_check.h"
 #include "follow/creators_run.h"
 #include "follow/follow_file.h"
 #include "window/gui.h"
@@ -52,6 +53,23 @@ int main(int argc, char** argv) {
         const PathResult result = auto_add_to_path(true);
         log_info("PATH添加结果：" + result.message);
         if (options.user_ids.empty() && !options.all) return 0;
+    }
+
+    // The login check runs in the console, for the creators named or the whole follow list.
+    if (options.check) {
+        start_log_file();
+        report_data_dir(nullptr);
+        std::vector<std::string> users = options.user_ids;
+        if (options.all) {
+            const auto list = options.follow_file ? path_from_utf8(*options.follow_file) : follow_file_path();
+            auto read = read_follow_file(list);
+            if (const auto* error = std::get_if<FollowFileError>(&read)) {
+                log_info(error->message);
+                return exit_status::COULD_NOT_START;
+            }
+            for (const Creator& creator : std::get<FollowList>(read).creators) users.push_back(creator.id);
+        }
+        return run_login_checks(users, crawl_options(options)).status;
     }
 
     // The follow list runs in the console: it has no place in the window.

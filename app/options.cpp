@@ -64,7 +64,7 @@ Options parse_command_line_args(int argc, char** argv) {
                             ->check(whole_number_in(0, MAX_RETRIES));
     app.add_flag("--sync", options.sync, "同步模式：按下载记录跳过已下载的视频，整页均已下载时提前结束");
     std::string cookies_file, cookies_browser;
-    auto* cookies_opt = app.add_option("--cookies", cookies_file, "从 cookies.txt 文件（Netscape 格式）读取 Cookie，优先于配置项")
+    auto* cookies_opt = app.add_option("--cookies", cookies_file, "从 cookies.txt 文件（Netscape 格式）或浏览器扩展导出的 JSON 读取 Cookie，优先于配置项")
                             ->type_name("FILE");
     auto* browser_opt = app.add_option("--cookies-from-browser", cookies_browser,
                                        "从 Firefox 配置文件读取 Cookie（firefox 或 firefox:配置文件名/文件夹），优先于配置项")
@@ -80,9 +80,11 @@ Options parse_command_line_args(int argc, char** argv) {
                  "窗口模式：启动时隐藏到通知区域（没有通知区域时最小化），开机自动启动时使用");
     all_opt->excludes(user_opt);
     follow_opt->excludes(user_opt);
+    app.add_flag("--check", options.check,
+                 "只检查登录：对 -u 或 --all 给出的每个用户请求一次第 1 页，报告 Cookie 是否有效，不下载任何视频");
     app.footer(
         "可多次给出 -u（与 -n 一起）：按给出的顺序逐个爬取。关注列表每行一个用户ID，其后可跟空白和名称；"
-        "# 开始注释。\n"
+        "# 开始注释。用户ID处也可填主页链接、分享链接或整段分享文字。\n"
         "\n"
         "退出状态（命令行模式；图形界面模式总是 0）：\n"
         "  0    全部爬取正常结束（末页、最大页数或同步结束），遇到的视频都已完整保存\n"
@@ -104,6 +106,12 @@ Options parse_command_line_args(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const std::string usage = CLI::Formatter().make_usage(&app, app.get_name());
         print(stderr, usage + "\n错误：" + e.what() + "\n" + "运行 " + app.get_name() + " --help 查看全部选项\n");
+        std::exit(2);
+    }
+    if (options.check && options.user_ids.empty() && !options.all && follow_opt->count() == 0) {
+        const std::string usage = CLI::Formatter().make_usage(&app, app.get_name());
+        print(stderr, usage + "\n错误：--check 需要与 -u 或 --all 一起使用\n" + "运行 " + app.get_name() +
+                          " --help 查看全部选项\n");
         std::exit(2);
     }
     if (follow_opt->count() > 0) {

@@ -18,6 +18,7 @@ struct Options {
     bool all = false;   // --all (or --follow-file): every creator of the follow list
     std::optional<std::string> follow_file;  // --follow-file: the list to read instead of follow.txt
     bool minimized = false;  // --minimized: the window starts hidden in the notification area
+    bool check = false;  // --check: only check the login of each creator named (-u or --all)
 };
 
 // Reads the command line. Help output and --version end the program with status 0; an

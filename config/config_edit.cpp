@@ -95,7 +95,11 @@ public:
     std::string result() {
         for (const auto& [parent, lines] : pending_parents_) add_top(parent + ":" + eol_ + lines);
         for (const auto& [at, lines] : additions_) splices_.push_back({at, at, lines});
-        std::stable_sort(splices_.begin(), splices_.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+        // At one place, what is added goes before what is replaced or taken out from there on
+        // (a new last entry of a mapping whose next line is the key taken out).
+        std::stable_sort(splices_.begin(), splices_.end(), [](const Splice& a, const Splice& b) {
+            return a.begin != b.begin ? a.begin < b.begin : (a.begin == a.end && b.begin != b.end);
+        });
         std::string out;
         size_t cursor = 0;
         for (const Splice& s : splices_) {

@@ -97,6 +97,8 @@ save_dir_prefix: 'videos/{user_id}'
 cookies_file: "cookies.txt"
 )",
          ""},
+        {"AddedWhereAKeyIsTakenOut", "headers:\n  UA: x\ncookies_file: a # old\nretries: 1\n",
+         {set("headers.Cookie", "k=v"), drop("cookies_file")}, "headers:\n  UA: x\n  Cookie: \"k=v\"\nretries: 1\n", ""},
         {"TakingOutAMissingKeyChangesNothing", "interval: 2\n", {drop("headers.Cookie"), drop("cookies_file")}, "interval: 2\n", ""},
         {"CrlfKept", crlf("# c\ninterval: 2\nheaders:\n  UA: x\n"), {set("interval", 4), set("headers.Cookie", "k=v"), set("retries", 1)},
          crlf("# c\ninterval: 4\nheaders:\n  UA: x\n  Cookie: \"k=v\"\nretries: 1\n"), ""},

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <variant>
 
+#include "cookies/cookie_json.h"
 #include "cookies/cookie_places.h"
 #include "cookies/firefox_cookies.h"
 #include "cookies/firefox_profiles.h"
@@ -53,12 +54,19 @@ Read read_file_source(const fs::path& file) {
     const FileBytes bytes = read_small_file(file);
     if (!bytes.bytes)
         return "无法读取 Cookie 文件 " + shown + "（" + small_file_failure(bytes) + "）";
-    const NetscapeFile parsed = parse_netscape_cookies(*bytes.bytes);
-    if (parsed.json) return "Cookie 文件是 JSON 格式，不是 cookies.txt（Netscape 格式）：" + shown + "（请以 cookies.txt 格式导出）";
+    NetscapeFile parsed = parse_netscape_cookies(*bytes.bytes);
+    if (parsed.json) {
+        // The JSON of a browser's export extension is read as well; any other JSON is not.
+        auto exported = parse_json_cookies(*bytes.bytes);
+        if (!exported) return "Cookie 文件是 JSON 格式，但不是浏览器扩展导出的 Cookie：" + shown + "（请以 cookies.txt 格式导出）";
+        parsed.cookies = std::move(exported->cookies);
+        parsed.unreadable = exported->unreadable;
+    }
+    const std::string unreadable_unit = parsed.json ? " 项无法识别" : " 行无法识别";
     const std::string suffix_text =
         parsed.public_suffix.empty() ? std::string() : suffix_lines_text(parsed.public_suffix) + "的域名是公共后缀";
     if (parsed.cookies.empty()) {
-        std::string why = parsed.unreadable ? std::to_string(parsed.unreadable) + " 行无法识别" : std::string();
+        std::string why = parsed.unreadable ? std::to_string(parsed.unreadable) + unreadable_unit : std::string();
         if (!suffix_text.empty()) why += (why.empty() ? "" : "，") + suffix_text;
         return "Cookie 文件中没有 Cookie：" + shown + (why.empty() ? std::string() : "（" + why + "）");
     }
@@ -68,7 +76,7 @@ Read read_file_source(const fs::path& file) {
         read.warnings.push_back("[WARN] Cookie 文件 " + shown + " " + suffix_text + "，这些行的 Cookie 不会发送");
     if (readable_by_others(file))
         read.warnings.push_back("[WARN] Cookie 文件 " + shown + " 其他用户也能读取，建议执行：chmod 600 " + shown);
-    if (parsed.unreadable) read.notes.push_back(std::to_string(parsed.unreadable) + " 行无法识别");
+    if (parsed.unreadable) read.notes.push_back(std::to_string(parsed.unreadable) + unreadable_unit);
     return read;
 }
 

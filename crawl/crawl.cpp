@@ -10,6 +10,8 @@
 #include "crawl/file_names.h"
 #include "crawl/page_workers.h"
 #include "crawl/session.h"
+#include "crawl/user_link.h"
+#include "links/link_resolve.h"
 #include "feed/feed_json.h"
 #include "http/proxy.h"
 #include "runlog/runlog.h"
@@ -78,6 +80,33 @@ Json request_page(const CrawlSession& session, http::Client& client, const Json&
     auto parsed = parse_feed_body(response.body, content_type.empty() ? "" : content_type.back());
     if (auto* f = std::get_if<ParseFailure>(&parsed)) throw PageFailure{f->text};
     return std::get<Json>(std::move(parsed));
+}
+
+// The login check: the first page, asked for as a crawl asks for it, and one line.
+void check_first_page(const CrawlSession& session, CrawlResult& result) {
+    http::Client client;
+    const std::string& id = session.options.user_id;
+    result.page_num = 1;
+    try {
+        const Json response = request_page(session, client, "", 1);
+        if (!result_is_one(response)) {
+            const auto code = response.is_object() ? response.find("result") : response.end();
+            const std::string shown = code == response.end() ? "无" : code->dump(-1, ' ', false, Json::error_handler_t::replace);
+            result.check_line = "[ERR] 接口返回异常（result=" + shown + "），Cookie 可能已过期或未登录：" + id;
+            result.end = CrawlEnd::ServiceError;
+        } else {
+            const auto feeds = response.find("feeds");
+            const size_t count = feeds != response.end() && feeds->is_array() ? feeds->size() : 0;
+            result.check_line = "[OK] 登录有效：" + id + " 第 1 页有 " + std::to_string(count) + " 个视频";
+        }
+    } catch (const PageFailure& f) {
+        result.check_line = "[ERR] 第 1 页请求失败：" + f.text;
+        result.end = CrawlEnd::PageFailed;
+    } catch (const CrawlStopped&) {
+        result.end = CrawlEnd::Stopped;
+        return;
+    }
+    log_info(result.check_line, session.view());
 }
 
 // Takes the save folder from the crawl's own load; false when it cannot be had.
@@ -215,12 +244,24 @@ void log_proxy(const CrawlSession& session) {
 
 }  // namespace
 
-CrawlResult crawl_kuaishou_videos(const CrawlOptions& options) {
+CrawlResult crawl_kuaishou_videos(const CrawlOptions& given) {
     CrawlResult result;
+    // A link given for the user is followed to the id first: the configuration's templates and
+    // the save folder take the id.
+    CrawlOptions options = given;
+    const UserIdOutcome who = user_id_of(given.user_id, [&] { return link_request_from_config(given.stop, given.text_widget); });
+    if (!who.id) {
+        if (!who.error.empty()) log_info(who.error, given.text_widget);
+        result.end = CrawlEnd::LinkFailed;
+        return result;
+    }
+    if (!who.resolved_line.empty()) log_info(who.resolved_line, given.text_widget);
+    options.user_id = *who.id;
+
     // Whether the crawl starts at all is decided here: it needs its configuration and, when a
     // cookie source is named, cookies for the feed that have not all expired.
     const LoadResult loaded = load_config(options.user_id);
-    log_info(loaded.message, options.text_widget);
+    if (!options.check_only || !loaded.ok) log_info(loaded.message, options.text_widget);
     if (!loaded.ok) {
         result.end = CrawlEnd::ConfigFailed;
         return result;
@@ -234,6 +275,10 @@ CrawlResult crawl_kuaishou_videos(const CrawlOptions& options) {
 
     CrawlSession session(options, loaded.config);
     session.cookies = std::move(cookies.jar);
+    if (options.check_only) {
+        check_first_page(session, result);
+        return result;
+    }
     if (!prepare_save_dir(session)) {
         result.end = CrawlEnd::SaveDirFailed;
         return result;

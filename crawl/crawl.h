@@ -24,6 +24,7 @@ enum class CrawlEnd {
     ConfigFailed,  // could not start: the configuration could not be loaded
     SaveDirFailed, // could not start: the save folder could not be created
     CookiesFailed, // could not start: the cookie source named gave no cookies to send
+    LinkFailed,    // could not start: the link given for the user leads to no user id
 };
 
 // What a crawl reports to its caller besides its lines.
@@ -33,6 +34,7 @@ struct CrawlResult {
     long long saved = 0;     // videos downloaded complete (the done line's count)
     long long failed = 0;    // elements that failed, downloads that failed or ended incomplete
     long long busy = 0;      // videos passed over because another task was downloading them
+    std::string check_line;  // a login check's outcome line (options.check_only)
 };
 
 // The same with everything a caller can ask of a crawl. A stop request ends it at its next

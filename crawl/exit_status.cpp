@@ -4,7 +4,8 @@ int exit_status_of(const CrawlResult& result) {
     switch (result.end) {
         case CrawlEnd::ConfigFailed:
         case CrawlEnd::SaveDirFailed:
-        case CrawlEnd::CookiesFailed: return exit_status::COULD_NOT_START;
+        case CrawlEnd::CookiesFailed:
+        case CrawlEnd::LinkFailed: return exit_status::COULD_NOT_START;
         case CrawlEnd::PageFailed:
         case CrawlEnd::ServiceError:
         case CrawlEnd::CursorRepeated:

@@ -38,6 +38,10 @@ struct CrawlOptions {
     // crawl's requests reuse the connections of the last; the crawl makes it one client per
     // job. None: the crawl makes its own.
     std::vector<std::unique_ptr<http::Client>>* clients = nullptr;
+    // Only checks the login: one request for the first page with the configuration and cookie
+    // source a crawl would use, and one line for its answer; nothing is downloaded, no save
+    // folder made, no archive opened.
+    bool check_only = false;
 };
 
 // One crawl from its configuration load to its last line: whose profile it walks, where it

@@ -34,6 +34,7 @@ std::string end_text(const CrawlResult& result) {
         case CrawlEnd::ConfigFailed: return "配置加载失败";
         case CrawlEnd::SaveDirFailed: return "保存目录创建失败";
         case CrawlEnd::CookiesFailed: return "Cookie 无法使用";
+        case CrawlEnd::LinkFailed: return "链接中没有用户ID";
     }
     return {};
 }

@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all_targets=(title template config_yaml feed_page request_body content_length
-  cookies_txt follow_list proxy_list profiles_ini)
+  cookies_txt follow_list proxy_list profiles_ini cookie_json)
 targets=("${all_targets[@]}")
 [ $# -gt 0 ] && targets=("$@")
 RUNS=${FUZZ_RUNS:-1000000}
@@ -47,7 +47,7 @@ fi
 dict_of() {
   case $1 in
     config_yaml) echo fuzz/dict/yaml.dict ;;
-    feed_page | request_body) echo fuzz/dict/json.dict ;;
+    feed_page | request_body | cookie_json) echo fuzz/dict/json.dict ;;
   esac
 }
 

@@ -1,6 +1,8 @@
 #include "window/follow_presses.h"
 
+#include "crawl/user_link.h"
 #include "follow/creators_run.h"
+#include "links/link_resolve.h"
 #include "runlog/runlog.h"
 #include "window/follow_texts.h"
 
@@ -10,7 +12,14 @@ FollowedCells followed_cells(const FollowedRow& row) {
 
 bool press_follow(const std::filesystem::path& follow_file, const std::string& user_id_text,
                   const std::string& name_text, LogView* text_widget) {
-    const FollowEdit edit = follow_creator(follow_file, {user_id_text, name_text});
+    // A link is followed to the id it names; the list keeps the id.
+    const UserIdOutcome who = user_id_of(user_id_text, [&] { return link_request_from_config({}, text_widget); });
+    if (!who.id) {
+        if (!who.error.empty()) log_info(who.error, text_widget);
+        return false;
+    }
+    if (!who.resolved_line.empty()) log_info(who.resolved_line, text_widget);
+    const FollowEdit edit = follow_creator(follow_file, {*who.id, name_text});
     log_info(edit.message, text_widget);
     return edit.changed;
 }

@@ -10,7 +10,7 @@ _kuaishou_dl() {
     local cur prev words cword split
     _init_completion -s || return
 
-    local flags='-n --no-gui -a --add-path --sync --all --minimized -V --version -h --help'
+    local flags='-n --no-gui -a --add-path --sync --all --check --minimized -V --version -h --help'
     local typed='-u --user-id -p --max-pages -j --jobs --retries --cookies-from-browser'
     local files='--cookies --follow-file'
 

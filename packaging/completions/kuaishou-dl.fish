@@ -15,6 +15,7 @@ complete -c kuaishou-dl -l cookies -r -F -d '从 cookies.txt 文件读取 Cookie
 complete -c kuaishou-dl -l cookies-from-browser -r -f -a firefox -d '从 Firefox 配置文件读取 Cookie'
 complete -c kuaishou-dl -l all -d '逐个爬取关注列表 follow.txt 中的全部用户'
 complete -c kuaishou-dl -l follow-file -r -F -d '改用指定的关注列表文件（隐含 --all）'
+complete -c kuaishou-dl -l check -d '只检查登录：每个用户请求一次第 1 页'
 complete -c kuaishou-dl -l sync -d '同步模式：跳过已下载的视频，整页均已下载时提前结束'
 complete -c kuaishou-dl -l minimized -d '窗口模式：启动时隐藏到通知区域'
 complete -c kuaishou-dl -s V -l version -d '显示版本及所用库的版本并退出'

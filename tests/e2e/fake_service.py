@@ -180,6 +180,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             target = "%s://%s:%d%s" % (self.server.service.scheme, other, self.server.service.port, self.path[len("/away"):])
             self._send(status, [("Location", target), ("Content-Length", "0")])
             return True
+        # /share/N/ID -> N hops, the last to the service's own profile address of ID (a share
+        # link); that address is on another host, which a test never reaches
+        if self.path.startswith("/share/"):
+            _, _, n, user = self.path.split("/", 3)
+            n = int(n)
+            target = ("https://www.kuaishou.com/profile/%s?source=share" % user if n <= 1
+                      else "/share/%d/%s" % (n - 1, user))
+            self._send(status, [("Location", target), ("Content-Length", "0")])
+            return True
         # /redirect/N/rest -> N hops, then /rest
         parts = self.path.split("/", 3)
         if len(parts) < 4 or parts[1] != "redirect":

@@ -89,6 +89,30 @@ class CookiesTest(ProgramTest):
         for r in videos:
             self.assertNotIn("cookie", [k.lower() for k, _ in r["headers"]], r["method"])
 
+    def test_a_browser_extensions_json_export_is_read_as_cookies_txt_is(self):
+        import json
+        exported = os.path.join(self.root, "cookies.json")
+        cookies = [
+            {"domain": "127.0.0.1", "expirationDate": FAR + 0.5, "hostOnly": True, "httpOnly": False, "name": "did",
+             "path": "/", "sameSite": "unspecified", "secure": False, "session": False, "storeId": "0",
+             "value": SECRET + "one", "id": 1},
+            {"domain": "127.0.0.1", "hostOnly": True, "httpOnly": True, "name": "userId", "path": "/",
+             "sameSite": "no_restriction", "secure": False, "session": True, "storeId": "0", "value": SECRET + "two", "id": 2},
+            {"domain": ".kuaishou.com", "expirationDate": FAR, "hostOnly": False, "name": "foreign", "path": "/",
+             "secure": False, "session": False, "value": SECRET + "x"},
+        ]
+        self.write_cookies(json.dumps(cookies), exported)
+        self.config()
+        run = self.crawl("3x9k", "--cookies", self.shown(exported))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_no_secret(run)
+        self.assertEqual(run.messages()[1], "[INFO] 已从 %s 读取 Cookie 3 个" % self.shown(exported))
+        self.assertEqual(self.feed_cookies(), ["did=%sone; userId=%stwo" % (SECRET, SECRET)] * 2)
+        videos = self.svc.requests_for(None, "/v/")
+        self.assertTrue(videos)
+        for r in videos:
+            self.assertNotIn("cookie", [k.lower() for k, _ in r["headers"]], r["method"])
+
     def test_without_a_source_the_typed_cookie_goes_out_as_before(self):
         self.config(extra="cookies_file: null\n")
         run = self.crawl("3x9k")
@@ -155,7 +179,8 @@ class CookiesTest(ProgramTest):
         folder = os.path.join(self.root, "a folder")
         os.makedirs(folder)
         json_file = os.path.join(self.root, "cookies.json")
-        self.write_cookies('[{"name": "did", "value": "%sx"}]' % SECRET, json_file)
+        # JSON, but not what a cookie export extension writes.
+        self.write_cookies('{"did": "%sx"}' % SECRET, json_file)
         cases = [
             (os.path.join(self.root, "missing.txt"), "找不到 Cookie 文件"),
             (folder, "是一个文件夹"),
