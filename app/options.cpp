@@ -7,7 +7,7 @@
 
 #include "app/version_text.h"
 #include "config/run_keys.h"
-#include "config/user_id.h"
+#include "links/profile_link.h"
 #include "util/whole_number.h"
 
 namespace {
@@ -44,8 +44,7 @@ Options parse_command_line_args(int argc, char** argv) {
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                          ->check(CLI::Validator(
                              [](std::string& value) {
-                                 const auto problem = user_id_problem(value);
-                                 return problem ? "用户ID无效（" + *problem + "）：" + shown_user_id(value) : std::string();
+                                 return user_text_problem(value).value_or(std::string());
                              },
                              ""));
     app.add_option("-p,--max-pages", max_pages, "最大下载页数（默认0=全部）")

@@ -1,7 +1,6 @@
 #include "config/user_id.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "util/text.h"
 
@@ -18,18 +17,4 @@ std::optional<std::string> user_id_problem(std::string_view id) {
     const std::u32string text = utf8_to_u32(id);
     if (std::any_of(text.begin(), text.end(), is_control)) return "不能含控制字符";
     return std::nullopt;
-}
-
-std::string shown_user_id(std::string_view id) {
-    std::string out;
-    for (const char32_t c : utf8_to_u32(id)) {
-        if (!is_control(c)) {
-            out += u32_to_utf8(std::u32string_view(&c, 1));
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
-        out += escaped;
-    }
-    return out;
 }

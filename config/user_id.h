@@ -12,6 +12,3 @@
 
 // Why `id` cannot be a user id, as a short text; nullopt when it can.
 [[nodiscard]] std::optional<std::string> user_id_problem(std::string_view id);
-
-// `id` as a message may show it: control characters as \xNN, the rest as it is.
-[[nodiscard]] std::string shown_user_id(std::string_view id);

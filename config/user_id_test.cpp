@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/text.h"
+
 namespace {
 
 TEST(UserId, RefusesWhatWouldLeaveItsFolderOrCarryAControlCharacter) {
@@ -25,13 +27,7 @@ TEST(UserId, RefusesWhatWouldLeaveItsFolderOrCarryAControlCharacter) {
         {"3x\x7f", "不能含控制字符"},
         {"3x\xC2\x85", "不能含控制字符"},  // U+0085
     };
-    for (const Case& c : cases) EXPECT_EQ(user_id_problem(c.id), c.problem) << shown_user_id(c.id);
-}
-
-TEST(UserId, ShowsControlCharactersEscaped) {
-    EXPECT_EQ(shown_user_id(std::string("3x\0y\x1b]0;t\x07", 10)), "3x\\x00y\\x1b]0;t\\x07");
-    EXPECT_EQ(shown_user_id("用户\xC2\x85"), "用户\\x85");
-    EXPECT_EQ(shown_user_id("../x"), "../x");
+    for (const Case& c : cases) EXPECT_EQ(user_id_problem(c.id), c.problem) << shown_escaped(c.id);
 }
 
 }  // namespace

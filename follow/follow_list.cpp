@@ -4,6 +4,7 @@
 #include <set>
 
 #include "config/user_id.h"
+#include "links/profile_link.h"
 #include "runlog/runlog.h"
 #include "util/text.h"
 
@@ -73,9 +74,11 @@ FollowList parse_follow_list(std::string_view text) {
         ++line_num;
         auto listed = listed_on(line.content);
         if (!listed) continue;
-        if (const auto problem = user_id_problem(listed->id)) {
+        // A link is judged by the id it leads to, when a run follows it.
+        const auto problem = names_an_address(listed->id) ? std::nullopt : user_id_problem(listed->id);
+        if (problem) {
             list.warnings.push_back("[WARN] 关注列表第 " + std::to_string(line_num) + " 行的用户ID无效（" + *problem +
-                                    "），已忽略：" + shown_user_id(listed->id));
+                                    "），已忽略：" + shown_escaped(listed->id));
             continue;
         }
         if (!seen.insert(listed->id).second) {

@@ -55,7 +55,7 @@ FollowEdit follow_creator(const std::filesystem::path& follow_file, Creator crea
     creator.name = trim_white_space(creator.name);
     if (creator.id.empty()) return {false, "[ERR] 用户ID不能为空！"};
     if (const auto problem = user_id_problem(creator.id))
-        return {false, "[ERR] 用户ID无效（" + *problem + "）：" + shown_user_id(creator.id)};
+        return {false, "[ERR] 用户ID无效（" + *problem + "）：" + shown_escaped(creator.id)};
     const std::u32string id = utf8_to_u32(creator.id);
     if (creator.id.starts_with('#') || std::any_of(id.begin(), id.end(), is_white_space))
         return {false, "[ERR] 用户ID不能含空白字符或以#开头：" + creator.id};

@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "config/user_id.h"
 #include "http/url_parts.h"
+#include "util/text.h"
 #include "links/profile_link.h"
 
 namespace {
@@ -45,29 +47,31 @@ LinkOutcome follow_share_link(http::Client& client, std::string_view link, const
 UserIdOutcome user_id_of(std::string_view text, const std::function<std::optional<LinkRequest>()>& request) {
     const UserText read = read_user_text(text);
     UserIdOutcome out;
-    std::optional<LinkOutcome> followed;
+    std::string id;
     if (const auto* plain = std::get_if<UserIdText>(&read)) {
-        out.id = plain->id;
-        return out;
-    }
-    if (const auto* none = std::get_if<NoUserId>(&read)) {
+        id = plain->id;
+    } else if (const auto* none = std::get_if<NoUserId>(&read)) {
         out.error = "[ERR] " + no_user_id_line(none->link);
         return out;
-    }
-    if (const auto* profile = std::get_if<ProfileAddress>(&read)) {
-        out.id = profile->id;
+    } else if (const auto* profile = std::get_if<ProfileAddress>(&read)) {
+        id = profile->id;
     } else {
-        const auto& share = std::get<ShareLink>(read);
         const auto settings = request();
         if (!settings) return out;  // the caller has said why
         http::Client client;
-        LinkOutcome got = follow_share_link(client, share.link, *settings);
+        LinkOutcome got = follow_share_link(client, std::get<ShareLink>(read).link, *settings);
         if (!got.id) {
             out.error = "[ERR] " + got.error;
             return out;
         }
-        out.id = std::move(got.id);
+        id = std::move(*got.id);
     }
-    out.resolved_line = "[INFO] 链接对应的用户ID：" + *out.id;
+    // The id becomes a folder name, whether it was typed or a link led to it.
+    if (const auto problem = user_id_problem(id)) {
+        out.error = "[ERR] 用户ID无效（" + *problem + "）：" + shown_escaped(id);
+        return out;
+    }
+    if (!std::holds_alternative<UserIdText>(read)) out.resolved_line = "[INFO] 链接对应的用户ID：" + id;
+    out.id = std::move(id);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/user_id.h"
 #include "http/url_parts.h"
 #include "util/text.h"
 
@@ -83,17 +84,12 @@ UserText read_user_text(std::string_view text) {
 }
 
 // Text from outside reaches the log with its control characters escaped.
-std::string no_user_id_line(std::string_view link) {
-    std::string shown;
-    for (unsigned char c : link) {
-        if (c >= 0x20 && c != 0x7F) {
-            shown += static_cast<char>(c);
-            continue;
-        }
-        static const char hex[] = "0123456789abcdef";
-        shown += "\\x";
-        shown += hex[c >> 4];
-        shown += hex[c & 0xF];
-    }
-    return "链接中没有找到用户ID：" + shown;
+std::string no_user_id_line(std::string_view link) { return "链接中没有找到用户ID：" + shown_escaped(link); }
+
+bool names_an_address(std::string_view text) { return !std::holds_alternative<UserIdText>(read_user_text(text)); }
+
+std::optional<std::string> user_text_problem(std::string_view text) {
+    if (names_an_address(text)) return std::nullopt;
+    if (const auto problem = user_id_problem(text)) return "用户ID无效（" + *problem + "）：" + shown_escaped(text);
+    return std::nullopt;
 }

@@ -35,5 +35,14 @@ using UserText = std::variant<UserIdText, ProfileAddress, ShareLink, NoUserId>;
 // address (javascript:, file:, …) or an address that cannot be read gives NoUserId.
 [[nodiscard]] UserText read_user_text(std::string_view text);
 
+// Whether the text is taken by an address (a link, a share message, or an address that names
+// no id) rather than as an id.
+[[nodiscard]] bool names_an_address(std::string_view text);
+
+// Why the text cannot stand where a user id goes, as "用户ID无效（{why}）：{id}"; nullopt when it
+// can. Only a plain id is judged here: an address is judged by the id it leads to, once it
+// has been followed (user_id_of).
+[[nodiscard]] std::optional<std::string> user_text_problem(std::string_view text);
+
 // "链接中没有找到用户ID：{link}"
 [[nodiscard]] std::string no_user_id_line(std::string_view link);

@@ -1,6 +1,6 @@
 #include "window/start_press.h"
 
-#include "config/user_id.h"
+#include "links/profile_link.h"
 #include "runlog/runlog.h"
 #include "util/text.h"
 #include "util/whole_number.h"
@@ -11,8 +11,8 @@ std::optional<CrawlOptions> read_start_press(const PressInputs& inputs, LogView*
         log_info("[ERR] 用户ID不能为空！", text_widget);
         return std::nullopt;
     }
-    if (const auto problem = user_id_problem(user_id)) {
-        log_info("[ERR] 用户ID无效（" + *problem + "）：" + shown_user_id(user_id), text_widget);
+    if (const auto problem = user_text_problem(user_id)) {
+        log_info("[ERR] " + *problem, text_widget);
         return std::nullopt;
     }
 
