@@ -8,7 +8,8 @@
 //   0    every crawl reached its end (the end of the feed, the page limit, or sync mode's
 //        stop) and every video it met is complete on disk
 //   1    the crawls ended, but some video failed, was left incomplete, or was passed over
-//        because another run was downloading it (run again to finish)
+//        because another run was downloading it, or a file asked for beside a video could
+//        not be made (run again to finish)
 //   3    a feed page failed or the service answered with an error result: a crawl ended early
 //   4    a crawl could not start: the configuration, the follow list or the save folder
 //   2    option errors (the option parser ends the program)
