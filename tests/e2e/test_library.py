@@ -180,12 +180,13 @@ class Sidecars(LibraryTest):
 
     def test_three_sidecars_for_a_page_of_videos(self):
         elements = self.rich_page()
-        run = self.run_ok(*ALL)
+        run = self.run_ok(*ALL, "-j", "3")
         self.assertIn("[DONE] 爬取完成！累计完整下载视频 3 个，保存路径：videos/3x9k", run.messages())
         self.assertEqual([m for m in run.messages() if m.startswith("[WARN]")], [])
         self.assert_sidecars(elements)
         self.assertEqual(len(self.listing()), 3 * 4 + 1)
-        # One request per cover (and one for the avatar), each on its video's connection.
+        # One request per cover (and one for the avatar), each on its video's connection while
+        # three videos download at once.
         requests = self.requests()
         gets = [r for r in requests if r[0] == "GET"]
         self.assertEqual(sorted(r[1] for r in gets),
