@@ -17,8 +17,9 @@ class CheckLibraryKeys : public testing::TestWithParam<KeysCase> {};
 TEST_P(CheckLibraryKeys, AcceptsOrNamesTheKey) {
     const KeysCase& c = GetParam();
     const auto error = check_library_keys(Config::parse(c.config));
-    if (c.error.empty()) EXPECT_FALSE(error) << *error;
-    else {
+    if (c.error.empty()) {
+        EXPECT_FALSE(error) << *error;
+    } else {
         ASSERT_TRUE(error);
         EXPECT_EQ(*error, c.error);
     }

@@ -92,7 +92,9 @@ TEST(RenderFileName, DefaultTemplateGivesTodaysNames) {
             const auto old_name = video_file_name(title, id);
             const auto rendered = render_file_name(pieces, fields(title, id));
             ASSERT_EQ(old_name.has_value(), rendered.has_value()) << title << " " << id;
-            if (old_name) EXPECT_EQ(rendered->name, *old_name);
+            if (old_name) {
+                EXPECT_EQ(rendered->name, *old_name);
+            }
         }
 }
 
