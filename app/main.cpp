@@ -28,6 +28,7 @@ CrawlOptions crawl_options(const Options& options) {
     crawl.retries = options.retries;
     if (options.sync) crawl.sync = true;
     crawl.cookies = options.cookies;
+    crawl.sidecars = options.sidecars;
     return crawl;
 }
 

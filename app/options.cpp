@@ -62,6 +62,19 @@ Options parse_command_line_args(int argc, char** argv) {
                             ->type_name("N")
                             ->check(whole_number_in(0, MAX_RETRIES));
     app.add_flag("--sync", options.sync, "同步模式：按下载记录跳过已下载的视频，整页均已下载时提前结束");
+    std::string metadata;
+    auto* metadata_opt =
+        app.add_option("--metadata", metadata,
+                       "在视频旁另存：info_json（接口返回的视频信息）、cover（封面）、nfo（媒体库NFO及作者头像 poster.jpg），"
+                       "以逗号分隔，优先于配置项 metadata")
+            ->type_name("LIST")
+            ->check(CLI::Validator(
+                [](std::string& value) {
+                    const auto parsed = parse_sidecar_list(value);
+                    const auto* err = std::get_if<std::string>(&parsed);
+                    return err ? *err : std::string();
+                },
+                ""));
     std::string cookies_file, cookies_browser;
     auto* cookies_opt = app.add_option("--cookies", cookies_file, "从 cookies.txt 文件（Netscape 格式）或浏览器扩展导出的 JSON 读取 Cookie，优先于配置项")
                             ->type_name("FILE");
@@ -87,7 +100,7 @@ Options parse_command_line_args(int argc, char** argv) {
         "\n"
         "退出状态（命令行模式；图形界面模式总是 0）：\n"
         "  0    全部爬取正常结束（末页、最大页数或同步结束），遇到的视频都已完整保存\n"
-        "  1    爬取已结束，但有视频下载失败、未完成，或因另一任务正在下载而跳过（再运行一次即可补齐）\n"
+        "  1    爬取已结束，但有视频下载失败、未完成，或因另一任务正在下载而跳过，或视频旁的文件未能生成（再运行一次即可补齐）\n"
         "  2    选项错误\n"
         "  3    某页请求失败、接口返回异常，或视频列表未正常结束（游标重复、空页仍有下一页游标；常见原因：Cookie 过期、"
         "请求过于频繁），爬取提前结束\n"
@@ -120,6 +133,7 @@ Options parse_command_line_args(int argc, char** argv) {
     options.max_pages = parse_whole_number(max_pages).value_or(0);
     if (jobs_opt->count() > 0) options.jobs = static_cast<int>(*parse_whole_number(jobs));
     if (retries_opt->count() > 0) options.retries = static_cast<int>(*parse_whole_number(retries));
+    if (metadata_opt->count() > 0) options.sidecars = std::get<Sidecars>(parse_sidecar_list(metadata));
     if (cookies_opt->count() > 0) options.cookies.file = cookies_file;
     if (browser_opt->count() > 0) options.cookies.browser = cookies_browser;
     return options;

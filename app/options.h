@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/library_keys.h"
 #include "cookies/cookie_source.h"
 
 struct Options {
@@ -14,6 +15,7 @@ struct Options {
     std::optional<int> jobs;     // --jobs: videos at once (1 to 8); absent: the configuration's
     std::optional<int> retries;  // --retries: further attempts (0 to 100); absent: the configuration's
     bool sync = false;  // --sync: sync mode, whatever config.yaml says
+    std::optional<Sidecars> sidecars;  // --metadata: the files made beside each video, over `metadata`
     CookieOptions cookies;  // --cookies / --cookies-from-browser: win over config.yaml's keys
     bool all = false;   // --all (or --follow-file): every creator of the follow list
     std::optional<std::string> follow_file;  // --follow-file: the list to read instead of follow.txt

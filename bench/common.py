@@ -73,13 +73,16 @@ http {
         self.proc.wait()
 
 
-def profile_feed(urls, per_page):
+def profile_feed(urls, per_page, extra=None):
     """The feed pages of a profile whose videos are `urls`, `per_page` to a page, each page's
-    cursor naming the next. Encoded once, so the fake answers a page as fast as it can."""
+    cursor naming the next. Encoded once, so the fake answers a page as fast as it can.
+    `extra(n)`, when given, adds fields to the photo of the n-th video."""
     pages = [urls[i:i + per_page] for i in range(0, len(urls), per_page)]
     return [json.dumps({"result": 1,
-                        "feeds": [{"photo": {"caption": "视频 %d" % (p * per_page + k), "id": str(p * per_page + k),
-                                             "photoUrls": [{"url": url}]}} for k, url in enumerate(page)],
+                        "feeds": [{"photo": dict({"caption": "视频 %d" % (p * per_page + k), "id": str(p * per_page + k),
+                                                  "photoUrls": [{"url": url}]},
+                                                 **(extra(p * per_page + k) if extra else {}))}
+                                  for k, url in enumerate(page)],
                         "pcursor": "page-%d" % (p + 2) if p + 1 < len(pages) else ""}, ensure_ascii=False).encode()
             for p, page in enumerate(pages)]
 

@@ -8,6 +8,8 @@ side by side: wall time, CPU time, and the feed and video requests the fake serv
 sync mode every page is walked and every saved video probed; with it, the first page shows
 that nothing is new. The configured pause between pages is 0 here; a real one adds
 (pages - 1) x interval to every walk of the whole feed.
+With KSDL_BENCH_METADATA=1 every element also carries a publish time and a cover, and every
+run makes (or finds) all three files beside each video: --metadata info_json,cover,nfo.
 Usage: bench/sync_rerun.py [runs] [videos]     (KSDL_EXE names the program; default build/)
 """
 import os
@@ -31,7 +33,12 @@ def main():
         data = os.urandom(SIZE)  # one body for every video: the re-runs never fetch one
         urls = [svc.add_video("%d.mp4" % i, data) for i in range(videos)]
         pages = -(-videos // PER_PAGE)
-        svc.feed = profile_feed(urls, PER_PAGE)
+        metadata = os.environ.get("KSDL_BENCH_METADATA") == "1"
+        photo_extra = None
+        if metadata:
+            cover = svc.add_video("cover.jpg", os.urandom(20 * 1024), content_type="image/jpeg")
+            photo_extra = lambda n: {"timestamp": 1709642096000 - n * 3600000, "coverUrl": cover}  # noqa: E731
+        svc.feed = profile_feed(urls, PER_PAGE, photo_extra)
         exe = program_folder(default_exe(), work)
         prog_dir = os.path.dirname(exe)
         out = os.path.join(work, "out")
@@ -43,7 +50,8 @@ def main():
             svc.feed_index = 0
             with svc.lock:
                 svc.requests.clear()
-            result = measure([exe, "-u", "bench", "-n"] + list(extra), cwd=work, env=env)
+            options = ["--metadata", "info_json,cover,nfo"] if metadata else []
+            result = measure([exe, "-u", "bench", "-n"] + options + list(extra), cwd=work, env=env)
             with svc.lock:
                 result["feed"] = sum(1 for r in svc.requests if r["method"] == "POST")
                 result["video"] = sum(1 for r in svc.requests if r["method"] != "POST")
@@ -52,7 +60,7 @@ def main():
 
         first = crawl("--sync")
         saved = sum(1 for n in os.listdir(os.path.join(out, "bench")) if n.endswith(".mp4"))
-        if saved != videos or first["video"] != videos:
+        if saved != videos or first["video"] != videos * (2 if metadata else 1):
             raise RuntimeError("the first run saved %d files with %d video requests" % (saved, first["video"]))
         plain, synced = [], []
         for _ in range(runs):

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "system/data_dir.h"
+#include "config/library_keys.h"
 #include "config/run_keys.h"
 #include "config/template.h"
 #include "config/yaml_tree.h"
@@ -61,6 +62,7 @@ Config parse(std::string_view user_id) {
     fill(headers, "profile_referer", "headers.profile_referer", user_id, "profile_referer");
     fill(config, "save_dir_prefix", "save_dir_prefix", user_id, "save_dir");
     if (auto err = check_run_keys(config)) throw LoadFailure{*err};
+    if (auto err = check_library_keys(config)) throw LoadFailure{*err};
     return config;
 }
 

@@ -296,6 +296,7 @@ CrawlResult crawl_kuaishou_videos(const CrawlOptions& given) {
     try {
         walk_pages(session, clients, result);
     } catch (const CrawlStopped&) {
+        result.sidecars_missing = session.sidecars_missing;
         if (session.sync) session.sync->finish();
         result.end = CrawlEnd::Stopped;
         log_info("[INFO] 爬取已停止，本次完整下载视频 " + std::to_string(result.saved) + " 个，保存路径：" +
@@ -303,6 +304,7 @@ CrawlResult crawl_kuaishou_videos(const CrawlOptions& given) {
                  session.view());
         return result;
     }
+    result.sidecars_missing = session.sidecars_missing;
     if (session.sync) session.sync->finish();
     log_info("\n[DONE] 爬取完成！累计完整下载视频 " + std::to_string(result.saved) + " 个，保存路径：" + session.save_dir,
              session.view());

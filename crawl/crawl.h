@@ -35,6 +35,7 @@ struct CrawlResult {
     long long failed = 0;    // elements that failed, downloads that failed or ended incomplete
     long long busy = 0;      // videos passed over because another task was downloading them
     std::string check_line;  // a login check's outcome line (options.check_only)
+    long long sidecars_missing = 0;  // whole videos without some file asked for beside them
 };
 
 // The same with everything a caller can ask of a crawl. A stop request ends it at its next

@@ -10,8 +10,9 @@
 Planned plan_element(const CrawlSession& session, FileNames& names, const Json& item, long long page_num,
                      std::size_t position) {
     try {
-        ItemPlan plan = plan_feed_item(item, page_num, position);
+        ItemPlan plan = plan_feed_item(item, page_num, position, session.naming);
         if (plan.action != ItemPlan::Action::Fetch) return plan;
+        session.warn_malformed(plan.facts);
         FileNames::TakenElsewhere in_archive;
         if (session.sync)
             in_archive = [&](const ItemPlan& p) { return session.sync->name_taken(p, video_id_of(item)); };
@@ -33,8 +34,19 @@ ItemOutcome handle_element(const CrawlSession& session, http::Client& client, co
     const ItemPlan& plan = std::get<ItemPlan>(planned);
     if (plan.renamed) log_info("[INFO] 文件名与另一个视频重复，改存为：" + plan.file_name, session.view());
     try {
-        return session.sync ? session.sync->handle_planned(session.transfers, client, plan, session.save_path)
-                            : handle_planned_item(session.transfers, client, plan, session.save_path).outcome;
+        const ItemResult result = session.sync
+                                      ? session.sync->handle_planned(session.transfers, client, plan, session.save_path)
+                                      : handle_planned_item(session.transfers, client, plan, session.save_path);
+        // Only a whole file gets its publish time and its sidecars: a partial one must never
+        // look finished.
+        if (result.whole_size && *result.whole_size > 0 && result.outcome != ItemOutcome::Stopped &&
+            !session.stop_requested() &&
+            !finish_whole_video(session.transfers, client, plan, session.save_path, result.file_name, session.library,
+                                session.library_state)) {
+            ++session.sidecars_missing;
+            if (session.sync) session.sync->sidecar_missing();
+        }
+        return result.outcome;
     } catch (const ItemFailure& f) {
         log_info("[WARN] 解析视频失败：" + shown_escaped(f.text), session.view());
     } catch (const std::exception& e) {

@@ -15,7 +15,8 @@ int exit_status_of(const CrawlResult& result) {
         case CrawlEnd::PageLimit:
         case CrawlEnd::SyncStop: break;
     }
-    return result.failed > 0 || result.busy > 0 ? exit_status::VIDEOS_FAILED : exit_status::OK;
+    return result.failed > 0 || result.busy > 0 || result.sidecars_missing > 0 ? exit_status::VIDEOS_FAILED
+                                                                                 : exit_status::OK;
 }
 
 namespace {

@@ -8,7 +8,8 @@
 //   0    every crawl reached its end (the end of the feed, the page limit, or sync mode's
 //        stop) and every video it met is complete on disk
 //   1    the crawls ended, but some video failed, was left incomplete, or was passed over
-//        because another run was downloading it (run again to finish)
+//        because another run was downloading it, or a file asked for beside a video could
+//        not be made (run again to finish)
 //   3    a feed page failed, the service answered with an error result, or the feed stopped
 //        without ending (a cursor that came back, an empty page naming a next page): a crawl
 //        ended early

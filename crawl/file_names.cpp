@@ -3,8 +3,7 @@
 #include "feed/file_name.h"
 
 std::string file_key(const ItemPlan& plan) {
-    if (plan.untitled && plan.file_name.starts_with(plan.video_title))
-        return "untitled:" + plan.file_name.substr(plan.video_title.size());
+    if (const auto frame = untitled_frame(plan)) return "untitled:" + frame->before + '\n' + frame->after;
     return plan.file_name;
 }
 
@@ -23,9 +22,10 @@ std::optional<std::string> FileNames::claim(ItemPlan& plan, const std::string& o
     };
     if (!free_for_owner(plan)) {
         ItemPlan renamed = plan;
-        auto name = video_file_name(plan.video_title, plan.file_id + "_" + id_mark(owner));
+        auto name = name_with_id(plan, plan.file_id + "_" + id_mark(owner));
         if (!name) return "视频ID过长，无法组成有效的文件名";
-        renamed.file_name = std::move(*name);
+        renamed.file_name = std::move(name->name);
+        renamed.title_at = name->title_at;
         renamed.renamed = true;
         if (!free_for_owner(renamed)) return "文件名已被另一个视频占用：" + renamed.file_name;
         plan = std::move(renamed);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -12,7 +14,9 @@
 #include "config/config.h"
 #include "cookies/cookie_jar.h"
 #include "cookies/cookie_source.h"
+#include "feed/item_plan.h"
 #include "feed/request_settings.h"
+#include "library/whole_video.h"
 #include "video/progress_board.h"
 #include "video/transfer_context.h"
 
@@ -34,6 +38,7 @@ struct CrawlOptions {
     std::optional<bool> sync{};      // only new videos; unset: the configuration's `sync`
     CrawlObserver* observer = nullptr;  // told of the folder, the bytes and the videos saved
     CookieOptions cookies{};         // a cookie source named on the command line; else config.yaml's
+    std::optional<Sidecars> sidecars{};  // files made beside each video; unset: the configuration's `metadata`
     // Clients kept by a caller that runs several crawls one after another, so that the next
     // crawl's requests reuse the connections of the last; the crawl makes it one client per
     // job. None: the crawl makes its own.
@@ -72,10 +77,21 @@ struct CrawlSession {
     // What each request of this crawl takes from it: the settings, the stop signal, where
     // lines and progress go, the retry setting.
     const TransferContext transfers;
+    // How files are named, which time they carry, and what is made beside them.
+    const NameTemplate name_template;
+    const Naming naming;
+    const LibrarySettings library;
+    mutable LibraryState library_state;
+    // Whole videos some sidecar asked for could not be made for.
+    mutable std::atomic<long long> sidecars_missing{0};
+
+    // Logs one "[WARN]" line for each malformed field of `facts` not named before in this crawl.
+    void warn_malformed(const VideoFacts& facts) const;
 
 private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const RequestSettings> settings_;
+    mutable std::set<std::string> warned_fields_;  // guarded by mutex_
     // The console's summary line while several videos download at once.
     ProgressBoard board_;
 };

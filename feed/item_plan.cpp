@@ -20,9 +20,27 @@ const Json& photo_of(const Json& item) {
 // Null and empty text name no video: two such elements must not share a name or a record.
 bool is_no_id(const Json& id) { return id.is_null() || (id.is_string() && id.get_ref<const std::string&>().empty()); }
 
+const NameTemplate& default_template() {
+    static const NameTemplate pieces = std::get<NameTemplate>(parse_name_template(DEFAULT_FILE_NAME));
+    return pieces;
+}
+
 }  // namespace
 
-ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position) {
+std::optional<RenderedName> name_with_id(const ItemPlan& plan, const std::string& id) {
+    NameFields fields = plan.name_fields;
+    fields.id = id;
+    return render_file_name(plan.name_template ? *plan.name_template : default_template(), fields);
+}
+
+std::optional<UntitledFrame> untitled_frame(const ItemPlan& plan) {
+    if (!plan.untitled || !plan.title_at) return std::nullopt;
+    const std::size_t at = *plan.title_at;
+    if (plan.file_name.compare(at, plan.video_title.size(), plan.video_title) != 0) return std::nullopt;
+    return UntitledFrame{plan.file_name.substr(0, at), plan.file_name.substr(at + plan.video_title.size())};
+}
+
+ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t position, const Naming& naming) {
     if (!item.is_object()) throw ItemFailure{"视频条目不是JSON对象"};
     const auto photo_it = item.find("photo");
     static const Json empty_object = Json::object();
@@ -59,9 +77,14 @@ ItemPlan plan_feed_item(const Json& item, long long page_num, std::size_t positi
     if (!url.is_string()) throw ItemFailure{"视频地址不是文本"};
     plan.video_url = url.get<std::string>();
 
-    auto file_name = video_file_name(plan.video_title, video_id);
-    if (!file_name) throw ItemFailure{"视频ID过长，无法组成有效的文件名"};
-    plan.file_name = std::move(*file_name);
+    plan.facts = read_video_facts(item);
+    plan.name_template = naming.name_template;
+    plan.name_fields = NameFields{plan.video_title, video_id, plan.facts.published_ms, naming.user_id,
+                                  plan.facts.author_name.value_or("")};
+    auto rendered = name_with_id(plan, video_id);
+    if (!rendered) throw ItemFailure{"视频ID过长，无法组成有效的文件名"};
+    plan.file_name = std::move(rendered->name);
+    plan.title_at = rendered->title_at;
     plan.file_id = video_id;
     plan.action = ItemPlan::Action::Fetch;
     return plan;

@@ -33,3 +33,7 @@ std::string local_time_compact(std::chrono::system_clock::time_point when) {
 }
 
 std::string log_stamp() { return "[" + local_time_text() + "]"; }
+
+std::string local_time_formatted(std::chrono::system_clock::time_point when, const char* pattern) {
+    return format(when, pattern);
+}

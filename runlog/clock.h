@@ -11,3 +11,6 @@ std::string local_time_compact(std::chrono::system_clock::time_point when = std:
 
 // "[" + local_time_text() + "]"
 std::string log_stamp();
+
+// Local date and time of `when` in strftime's `pattern`, e.g. "%Y-%m-%d".
+std::string local_time_formatted(std::chrono::system_clock::time_point when, const char* pattern);

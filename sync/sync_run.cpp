@@ -62,19 +62,22 @@ SyncRun::SyncRun(Archive archive, std::filesystem::path file, std::int64_t run_i
       view_(view),
       stop_(std::move(stop)) {}
 
-ItemOutcome SyncRun::handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
-                                    const std::filesystem::path& save_dir) {
+ItemResult SyncRun::handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
+                                   const std::filesystem::path& save_dir) {
     // Without an address there is nothing to fetch, now or later: such an element neither
     // shows that the page is known nor that it is new.
     if (plan.action != ItemPlan::Action::Fetch || !plan.element)
-        return handle_planned_item(context, client, plan, save_dir).outcome;
+        return handle_planned_item(context, client, plan, save_dir);
     const Json& item = *plan.element;
     const std::optional<std::string> video_id = video_id_of(item);
     const Lookup lookup = look_up(save_dir, video_id);
-    if (!lookup.in_use) return handle_planned_item(context, client, plan, save_dir).outcome;
+    if (!lookup.in_use) return handle_planned_item(context, client, plan, save_dir);
     if (lookup.skip_as) {
-        log_info("[OK] 已完整下载，跳过：" + *lookup.skip_as, view_);
-        return ItemOutcome::NotCounted;
+        log_info("[OK] 已完整下载，跳过：" + lookup.skip_as->file_name, view_);
+        ItemResult skipped;
+        skipped.file_name = lookup.skip_as->file_name;
+        skipped.whole_size = lookup.skip_as->size;
+        return skipped;
     }
     ItemResult result;
     // What is recorded as whole is on the disk before its record is.
@@ -88,7 +91,7 @@ ItemOutcome SyncRun::handle_planned(const TransferContext& context, http::Client
         throw;
     }
     note_result(video_id, item, result);
-    return result.outcome;
+    return result;
 }
 
 SyncRun::Lookup SyncRun::look_up(const std::filesystem::path& save_path, const std::optional<std::string>& video_id) {
@@ -105,7 +108,7 @@ SyncRun::Lookup SyncRun::look_up(const std::filesystem::path& save_path, const s
         if (const auto& record = std::get<std::optional<VideoRecord>>(found)) {
             lookup.known = record->run_id < run_id_ && record->by_clean_run;
             if (recorded_file_whole(save_path, *record)) {
-                lookup.skip_as = record->file_name;
+                lookup.skip_as = record;
                 // Found whole by this run: if it ends cleanly, the record may serve a later
                 // early stop, whichever run wrote it.
                 if (!record->by_clean_run && record->run_id != run_id_)
@@ -126,6 +129,11 @@ SyncRun::Lookup SyncRun::look_up(const std::filesystem::path& save_path, const s
 void SyncRun::element_failed() {
     std::lock_guard lock(mutex_);
     ++page_unknown_;
+    unclean_ = true;
+}
+
+void SyncRun::sidecar_missing() {
+    std::lock_guard lock(mutex_);
     unclean_ = true;
 }
 
@@ -175,9 +183,9 @@ bool SyncRun::name_taken(const ItemPlan& plan, const std::optional<std::string>&
     if (!archive_) return false;
     // An untitled video's file is found again by the end of its name (see the item steps).
     std::string prefix, suffix;
-    if (plan.untitled && plan.file_name.starts_with(plan.video_title)) {
-        prefix = std::string(UNTITLED_PREFIX);
-        suffix = plan.file_name.substr(plan.video_title.size());
+    if (const auto frame = untitled_frame(plan)) {
+        prefix = frame->before + std::string(UNTITLED_PREFIX);
+        suffix = frame->after;
     }
     auto found = archive_->ids_named(plan.file_name, prefix, suffix);
     if (auto* e = std::get_if<ArchiveError>(&found)) {

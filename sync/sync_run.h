@@ -54,10 +54,13 @@ public:
     // The item steps in sync mode: a recorded video whose file is there whole is skipped
     // without a request; everything else goes through handle_planned_item, and a file found
     // whole is recorded. Throws as it does. Safe to call from the workers of one page at once.
-    ItemOutcome handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
-                               const std::filesystem::path& save_dir);
+    ItemResult handle_planned(const TransferContext& context, http::Client& client, const ItemPlan& plan,
+                              const std::filesystem::path& save_dir);
     // An element that could not even be planned (malformed).
     void element_failed();
+    // A whole video lacks a file the user asked for beside it: the run is not clean, so that
+    // the next one walks every page and makes it.
+    void sidecar_missing();
     // Whether the archive names the file `plan` would use as the file of a video other than
     // `video_id` (any recorded video, when it has none).
     [[nodiscard]] bool name_taken(const ItemPlan& plan, const std::optional<std::string>& video_id);
@@ -76,7 +79,7 @@ private:
     struct Lookup {
         bool in_use = false;                 // the archive answered
         bool known = false;                  // recorded by an earlier run that ended cleanly
-        std::optional<std::string> skip_as;  // the recorded file, there whole
+        std::optional<VideoRecord> skip_as;  // the recorded file, there whole
     };
     Lookup look_up(const std::filesystem::path& save_path, const std::optional<std::string>& video_id);
 

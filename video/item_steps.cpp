@@ -17,16 +17,16 @@ namespace {
 // that file again by its id instead of starting a new one each time (the earliest, if
 // several were left by older versions).
 std::string existing_untitled_name(const std::filesystem::path& save_dir, const ItemPlan& plan) {
-    if (!plan.file_name.starts_with(plan.video_title)) return plan.file_name;  // a title cut to fit
-    const std::string tail = plan.file_name.substr(plan.video_title.size());  // "_{id}.mp4"
+    const auto frame = untitled_frame(plan);
+    if (!frame) return plan.file_name;  // a title cut to fit
+    const std::string head = frame->before + std::string(UNTITLED_PREFIX);
+    const std::string& tail = frame->after;  // by default "_{id}.mp4"
     std::optional<std::pair<std::uint64_t, std::string>> earliest;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(save_dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = path_to_utf8(it->path().filename());
-        if (name.size() <= UNTITLED_PREFIX.size() + tail.size() || !name.starts_with(UNTITLED_PREFIX) ||
-            !name.ends_with(tail))
-            continue;
-        const std::string digits = name.substr(UNTITLED_PREFIX.size(), name.size() - UNTITLED_PREFIX.size() - tail.size());
+        if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) continue;
+        const std::string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
         if (digits.size() > 19 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::uint64_t time = std::stoull(digits);

@@ -11,7 +11,7 @@ _kuaishou_dl() {
     _init_completion -s || return
 
     local flags='-n --no-gui -a --add-path --sync --all --check --minimized -V --version -h --help'
-    local typed='-u --user-id -p --max-pages -j --jobs --retries --cookies-from-browser'
+    local typed='-u --user-id -p --max-pages -j --jobs --retries --cookies-from-browser --metadata'
     local files='--cookies --follow-file'
 
     # The value of an option: file names where it names a file, nothing to offer where the

@@ -18,5 +18,6 @@ complete -c kuaishou-dl -l follow-file -r -F -d '改用指定的关注列表文�
 complete -c kuaishou-dl -l check -d '只检查登录：每个用户请求一次第 1 页'
 complete -c kuaishou-dl -l sync -d '同步模式：跳过已下载的视频，整页均已下载时提前结束'
 complete -c kuaishou-dl -l minimized -d '窗口模式：启动时隐藏到通知区域'
+complete -c kuaishou-dl -l metadata -r -f -a 'info_json cover nfo info_json,cover,nfo' -d '在视频旁另存的文件（以逗号分隔）'
 complete -c kuaishou-dl -s V -l version -d '显示版本及所用库的版本并退出'
 complete -c kuaishou-dl -s h -l help -d '显示帮助信息并退出'

@@ -416,6 +416,27 @@ class FakeService:
         self.httpd.server_close()
 
 
+def library_fields(svc, element, vid, timestamp_ms=None, cover=None, duration_ms=None, author=None):
+    """Adds to a feed element what the service may say beyond a download's needs: the publish
+    time (ms), a cover (served here as `cover` = (bytes, content type), at /v/<vid>.cover),
+    the duration (ms), counts, and `author` = (id, name, avatar address or None)."""
+    photo = element.setdefault("photo", {})
+    if timestamp_ms is not None:
+        photo["timestamp"] = timestamp_ms
+    if cover is not None:
+        data, content_type = cover
+        photo["coverUrls"] = [{"url": svc.add_video(vid + ".cover", data, content_type=content_type)}]
+    if duration_ms is not None:
+        photo["duration"] = duration_ms
+    photo.setdefault("viewCount", 1200)
+    photo.setdefault("likeCount", 34)
+    if author is not None:
+        element["author"] = {"id": author[0], "name": author[1]}
+        if author[2]:
+            element["author"]["headerUrl"] = author[2]
+    return element
+
+
 def make_test_ca(folder):
     """A throw-away CA and a server certificate for localhost/127.0.0.1, made with openssl."""
     def run(*args):
