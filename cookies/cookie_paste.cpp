@@ -11,16 +11,9 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // "name=value; name2=value2" on one line of printable ASCII, "Cookie:" before it or not.
 std::optional<PastedCookies> header_of(std::string_view text) {
-    if (text.size() >= 7 && ascii_lower(text.substr(0, 7)) == "cookie:") text = trimmed(text.substr(7));
+    if (text.size() >= 7 && ascii_lower(text.substr(0, 7)) == "cookie:") text = trim_ascii_blanks(text.substr(7));
     if (text.empty()) return std::nullopt;
     for (unsigned char c : text)
         if (c < 0x20 || c > 0x7E) return std::nullopt;
@@ -29,16 +22,16 @@ std::optional<PastedCookies> header_of(std::string_view text) {
     out.header = std::string(text);
     for (size_t start = 0; start <= text.size();) {
         const size_t semi = std::min(text.find(';', start), text.size());
-        const std::string_view pair = trimmed(text.substr(start, semi - start));
+        const std::string_view pair = trim_ascii_blanks(text.substr(start, semi - start));
         start = semi + 1;
         if (pair.empty()) continue;
         const size_t eq = pair.find('=');
-        const std::string_view name = eq == std::string_view::npos ? std::string_view() : trimmed(pair.substr(0, eq));
+        const std::string_view name = eq == std::string_view::npos ? std::string_view() : trim_ascii_blanks(pair.substr(0, eq));
         if (name.empty() || name.find_first_of(" \t,") != std::string_view::npos) return std::nullopt;
         Cookie c;
         c.domain.clear();
         c.name = std::string(name);
-        c.value = std::string(trimmed(pair.substr(eq + 1)));
+        c.value = std::string(trim_ascii_blanks(pair.substr(eq + 1)));
         out.cookies.push_back(std::move(c));
     }
     if (out.cookies.empty()) return std::nullopt;
@@ -58,7 +51,7 @@ std::string format_name(PasteFormat format) {
 
 PastedCookies recognise_pasted_cookies(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    const std::string_view body = trimmed(text);
+    const std::string_view body = trim_ascii_blanks(text);
     PastedCookies out;
     if (body.empty()) return out;
     out.format = PasteFormat::Unknown;

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // Where the first http:// or https:// (any letter case) begins; npos when none does.
 size_t first_address(std::string_view text) {
     const std::string lower = ascii_lower(text);
@@ -70,7 +63,7 @@ std::optional<std::string> profile_id_in_address(std::string_view url) {
 }
 
 UserText read_user_text(std::string_view text) {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = trim_ascii_blanks(text);
     const size_t at = first_address(t);
     if (at == std::string_view::npos) {
         if (looks_like_other_address(t)) return NoUserId{std::string(t)};

@@ -21,6 +21,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Removes white space at both ends.
 std::string trim_white_space(std::string_view text);
+// Removes spaces, tabs and line ends at both ends: for text pasted or typed around an
+// address or a header, where nothing else counts as blank.
+std::string_view trim_ascii_blanks(std::string_view text);
 
 // Number of UTF-16 code units the text takes (a code point above U+FFFF takes two).
 size_t utf16_length(std::u32string_view text);
