@@ -181,10 +181,12 @@ void AutoSyncTest::a_failing_creator_gives_the_failure_notice() {
 void AutoSyncTest::off_nothing_runs() {
     write_config("");
     dir_.write("follow.txt", "fa\n");
+    // The service's record of requests holds the earlier cases' too.
+    const int before = feed_requests_of(QStringLiteral("fa"));
     open_window();
     QVERIFY(!root_->auto_sync_row()->auto_sync_check()->isChecked());
     QTest::qWait(400);
-    QCOMPARE(feed_requests_of(QStringLiteral("fa")), 0);
+    QCOMPARE(feed_requests_of(QStringLiteral("fa")), before);
     QVERIFY(root_->next_sync_label()->text().isEmpty());
 
     // Checked by hand: the list was never synced, so the run starts at once.

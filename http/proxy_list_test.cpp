@@ -90,7 +90,7 @@ TEST(ProxyList, AProxyNamedThatCannotBeUsedIsNoWayToGoDirect) {
         {"a.lan:1; b.lan:2", "", "https", true, "http://a.lan:1"},
     };
     for (const auto& c : cases) {
-        const http::UrlParts address{c.url_scheme, "www.example", std::string(c.url_scheme) == "https" ? 443 : 80};
+        const http::UrlParts address{c.url_scheme, "www.example", std::string(c.url_scheme) == "https" ? 443 : 80, "/"};
         const auto proxy = http::proxy_from_lists(c.list, c.bypass, address, "系统代理设置", c.named_for_address);
         std::string outcome = "direct";
         if (proxy) outcome = (proxy->unusable ? "unusable " : "") + proxy->address;

@@ -129,7 +129,9 @@ class CrawlTest(ProgramTest):
         self.assertEqual(dict(self.svc.requests_for("POST")[0]["headers"])["Content-Type"], "application/json")
 
     def test_request_body_escapes_and_cursor_types(self):
-        user_id = 'a"b\\c/d\b\f\n\r\t\x01\x7f é中😀 '
+        # An id may hold neither a path separator nor a control character (refused before any
+        # request); the escapes of those in the body are the request body's unit test.
+        user_id = 'a"b é中😀 '
         self.write_config(config_text(self.svc.url("/feed"), save_dir_prefix=os.path.join(self.root, "s"),
                                       headers={"User-Agent": "t", "Referer": "r", "profile_referer": "p"}))
         # every page needs an item, or the empty feed would end the crawl before the cursor counts
@@ -137,7 +139,7 @@ class CrawlTest(ProgramTest):
         self.svc.feed = [page(one, 12), page(one, 1.5), page(one, {"k": ["v", 1]}), page(one, True), page(one, "")]
         run = self.crawl(user_id)
         bodies = self.feed_bodies()
-        self.assertEqual(bodies[0], b'{"user_id": "a\\"b\\\\c/d\\b\\f\\n\\r\\t\\u0001\\u007f \\u00e9\\u4e2d\\ud83d\\ude00 ", '
+        self.assertEqual(bodies[0], b'{"user_id": "a\\"b \\u00e9\\u4e2d\\ud83d\\ude00 ", '
                                     b'"pcursor": "", "page": "profile"}')
         self.assertEqual([b[b.index(b'"pcursor"'):] for b in bodies[1:]], [
             b'"pcursor": 12, "page": "profile"}',
