@@ -101,6 +101,12 @@ private:
     std::vector<std::filesystem::path> files_;
 };
 
+// Lets every read go when a test ends early, before the loader waits for its read.
+struct ReleaseAll {
+    HeldReader& reader;
+    ~ReleaseAll() { reader.release(1 << 30); }
+};
+
 std::vector<std::string> ids(const std::vector<FollowedRows>& shown) {
     std::vector<std::string> out;
     for (const FollowedRows& rows : shown) out.push_back(rows.rows.empty() ? "" : rows.rows.front().creator.id);
@@ -115,6 +121,7 @@ TEST(FollowedRowsLoader, ReadsOffTheCallersThreadAndHandsTheRowsToTheWindow) {
     std::vector<FollowedRows> shown;
     FollowedRowsLoader loader("list/follow.txt", window.poster(), [&](FollowedRows rows) { shown.push_back(std::move(rows)); },
                               reader.reader());
+    const ReleaseAll release_all{reader};
     EXPECT_EQ(reader.started(), 0) << "nothing is read before it is asked for";
     // The request returns while the read is held.
     loader.request();
@@ -140,6 +147,7 @@ TEST(FollowedRowsLoader, RequestsDuringAReadMakeOneMoreReadAndOnlyItsRowsAreShow
     std::vector<FollowedRows> shown;
     FollowedRowsLoader loader("follow.txt", window.poster(), [&](FollowedRows rows) { shown.push_back(std::move(rows)); },
                               reader.reader());
+    const ReleaseAll release_all{reader};
     loader.request();
     ASSERT_TRUE(reader.wait_started(1));
     for (int k = 0; k < 5; ++k) loader.request();
@@ -158,6 +166,7 @@ TEST(FollowedRowsLoader, RowsOfAReadOutdatedAfterTheyWereHandedOverAreDropped) {
     std::vector<FollowedRows> shown;
     FollowedRowsLoader loader("follow.txt", window.poster(), [&](FollowedRows rows) { shown.push_back(std::move(rows)); },
                               reader.reader());
+    const ReleaseAll release_all{reader};
     loader.request();
     reader.release(1);
     // The rows wait in the window's queue when the list is asked for again.
@@ -175,6 +184,7 @@ TEST(FollowedRowsLoader, ALoaderThatGoesDuringAReadWaitsForItAndShowsNothing) {
     int shown = 0;
     std::optional<FollowedRowsLoader> loader;
     loader.emplace("follow.txt", window.poster(), [&](FollowedRows) { ++shown; }, reader.reader());
+    const ReleaseAll release_all{reader};
     loader->request();
     ASSERT_TRUE(reader.wait_started(1));
     std::thread closing([&] { loader.reset(); });
