@@ -7,7 +7,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "follow/followed.h"
+#include "gui/post_to.h"
 #include "window/follow_presses.h"
 #include "window/follow_texts.h"
 
@@ -20,12 +23,12 @@ QString text_of(std::string_view utf8) { return QString::fromUtf8(utf8.data(), s
 }  // namespace
 
 FollowPanel::FollowPanel(std::filesystem::path follow_file)
-    : follow_file_(std::move(follow_file)),
-      list_(new QTreeWidget),
+    : list_(new QTreeWidget),
       name_entry_(new QLineEdit),
       follow_btn_(new QPushButton(text_of(FOLLOW_TEXT))),
       unfollow_btn_(new QPushButton(text_of(UNFOLLOW_TEXT))),
-      sync_all_btn_(new QPushButton(text_of(SYNC_ALL_TEXT))) {
+      sync_all_btn_(new QPushButton(text_of(SYNC_ALL_TEXT))),
+      rows_(std::move(follow_file), post_to(this), [this](FollowedRows rows) { show_rows(rows); }) {
     list_->setColumnCount(3);
     list_->setHeaderLabels({text_of(FOLLOW_NAME_COLUMN), text_of(FOLLOW_ID_COLUMN), text_of(FOLLOW_LAST_SYNC_COLUMN)});
     list_->setRootIsDecorated(false);
@@ -52,9 +55,16 @@ FollowPanel::FollowPanel(std::filesystem::path follow_file)
     reload();
 }
 
-std::optional<std::string> FollowPanel::reload() {
+// The loader, a member, waits for a read under way before the widgets go.
+FollowPanel::~FollowPanel() = default;
+
+void FollowPanel::reload(bool report_error) {
+    report_error_ = report_error_ || report_error;
+    rows_.request();
+}
+
+void FollowPanel::show_rows(const FollowedRows& rows) {
     const std::optional<std::string> selected = selected_id();
-    const FollowedRows rows = read_followed_rows(follow_file_);
     list_->clear();
     for (const FollowedRow& row : rows.rows) {
         const FollowedCells cells = followed_cells(row);
@@ -67,7 +77,8 @@ std::optional<std::string> FollowPanel::reload() {
     list_->resizeColumnToContents(NAME);
     list_->resizeColumnToContents(ID);
     unfollow_btn_->setEnabled(selected_id().has_value());
-    return rows.error;
+    const bool report_error = std::exchange(report_error_, false);
+    if (rows_shown_) rows_shown_(rows, report_error);
 }
 
 std::optional<std::string> FollowPanel::selected_id() const {

@@ -1,15 +1,23 @@
 // The followed-creators list beside the log view, against the local fake of the service:
 // 关注 and 取消关注 write follow.txt keeping its comments, a double click fills the user-id
-// entry, 同步全部 runs every creator one after another, and 停止 ends the whole run.
+// entry, 同步全部 runs every creator one after another, and 停止 ends the whole run. The rows
+// are read off the window's thread: an archive held locked by a crawl does not stop the window.
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/follow_panel.h"
 #include "gui/log_view_widget.h"
@@ -34,6 +42,7 @@ private slots:
     void double_click_fills_the_user_id_entry();
     void sync_all_runs_every_creator_in_sync_mode();
     void stop_ends_the_whole_run();
+    void an_archive_held_locked_does_not_stop_the_window();
 
 private:
     void open_window();
@@ -114,7 +123,7 @@ void FollowPanelTest::follow_and_unfollow_keep_the_files_comments() {
     dir_.write("follow.txt", "# 我的关注\r\nfa 甲 # 美食\r\n");
     open_window();
     FollowPanel& panel = *root_->follow_panel();
-    QCOMPARE(column(0), QStringList({QStringLiteral("甲")}));
+    QTRY_COMPARE(column(0), QStringList({QStringLiteral("甲")}));
     QCOMPARE(column(1), QStringList({QStringLiteral("fa")}));
     QCOMPARE(column(2), QStringList({QStringLiteral("—")}));
     QVERIFY(!panel.unfollow_btn()->isEnabled());
@@ -123,7 +132,7 @@ void FollowPanelTest::follow_and_unfollow_keep_the_files_comments() {
     panel.name_entry()->setText(QStringLiteral("乙"));
     QTest::mouseClick(panel.follow_btn(), Qt::LeftButton);
     QCOMPARE(dir_.read(follow_file()), std::string("# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n"));
-    QCOMPARE(column(1), QStringList({QStringLiteral("fa"), QStringLiteral("fb")}));
+    QTRY_COMPARE(column(1), QStringList({QStringLiteral("fa"), QStringLiteral("fb")}));
     QTRY_VERIFY(view_has(QStringLiteral("[OK] 已关注：乙（fb）")));
     QVERIFY(panel.name_entry()->text().isEmpty());
 
@@ -135,18 +144,19 @@ void FollowPanelTest::follow_and_unfollow_keep_the_files_comments() {
     QVERIFY(panel.unfollow_btn()->isEnabled());
     QTest::mouseClick(panel.unfollow_btn(), Qt::LeftButton);
     QCOMPARE(dir_.read(follow_file()), std::string("# 我的关注\r\nfb 乙\r\n"));
-    QCOMPARE(column(1), QStringList({QStringLiteral("fb")}));
+    QTRY_COMPARE(column(1), QStringList({QStringLiteral("fb")}));
 
     // An edit of the file shows the next time the window opens.
     dir_.write("follow.txt", "# 我的关注\nfb 乙\nfa\n");
     open_window();
-    QCOMPARE(column(1), QStringList({QStringLiteral("fb"), QStringLiteral("fa")}));
+    QTRY_COMPARE(column(1), QStringList({QStringLiteral("fb"), QStringLiteral("fa")}));
 }
 
 void FollowPanelTest::double_click_fills_the_user_id_entry() {
     dir_.write("follow.txt", "fa\nfb 乙\n");
     open_window();
     QTreeWidget& list = *root_->follow_panel()->list();
+    QTRY_COMPARE(list.topLevelItemCount(), 2);
     QTreeWidgetItem* second = list.topLevelItem(1);
     const QPoint where = list.visualItemRect(second).center();
     // A double click as the mouse makes it: press and release, then the second press.
@@ -170,6 +180,8 @@ void FollowPanelTest::sync_all_runs_every_creator_in_sync_mode() {
     QCOMPARE(dir_.read(save_dir("fb") / "乙_7002.mp4").size(), std::size_t{4000});
     // Both folders were synced cleanly, and the list says when.
     QTRY_VERIFY(!root_->stop_btn()->isEnabled());
+    QTRY_VERIFY(!column(2).contains(QStringLiteral("—")));
+    QCOMPARE(column(2).size(), 2);
     for (const QString& when : column(2)) QVERIFY2(when.size() == 19 && when.startsWith(QStringLiteral("20")), qPrintable(when));
 }
 
@@ -188,6 +200,83 @@ void FollowPanelTest::stop_ends_the_whole_run() {
     QVERIFY(view_has(QStringLiteral("[INFO] 用户 2/2 fa：未运行")));
     QCOMPARE(feed_requests_of(QStringLiteral("fa")), before);
     QTRY_VERIFY(!root_->stop_btn()->isEnabled());
+}
+
+namespace {
+
+// An archive with one clean run, in the old journal mode, so that a connection writing it
+// keeps every reader out until it ends.
+void write_archive(const std::filesystem::path& save_dir, const char* ended_at) {
+    std::filesystem::create_directories(save_dir);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open((save_dir / ".kuaishou-dl.sqlite3").string().c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("CREATE TABLE runs (id INTEGER PRIMARY KEY, started_at TEXT, ended_at TEXT, "
+                                        "clean INTEGER NOT NULL DEFAULT 0);"
+                                        "INSERT INTO runs (started_at, ended_at, clean) VALUES ('', '") +
+                            ended_at + "', 1);";
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
+// Another connection in the middle of writing the archive: readers find it locked until it
+// goes.
+struct ArchiveLock {
+    explicit ArchiveLock(const std::filesystem::path& save_dir) {
+        sqlite3_open((save_dir / ".kuaishou-dl.sqlite3").string().c_str(), &db);
+        locked = sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE runs SET clean = 1;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ArchiveLock() {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ArchiveLock(const ArchiveLock&) = delete;
+    ArchiveLock& operator=(const ArchiveLock&) = delete;
+    sqlite3* db = nullptr;
+    bool locked = false;
+};
+
+}  // namespace
+
+void FollowPanelTest::an_archive_held_locked_does_not_stop_the_window() {
+    const QStringList ids = {QStringLiteral("fa"), QStringLiteral("fb"), QStringLiteral("fc")};
+    const QString when = QStringLiteral("2026-01-02 03:04:05");
+    for (const QString& id : ids) write_archive(save_dir(id.toStdString()), "2026-01-02 03:04:05");
+    dir_.write("follow.txt", "fa 甲\nfb\nfc\n");
+    open_window();
+    FollowPanel& panel = *root_->follow_panel();
+    QTRY_COMPARE(column(2), QStringList({when, when, when}));
+    panel.list()->topLevelItem(1)->setSelected(true);
+
+    // Each archive keeps its reader waiting a while; the window goes on meanwhile.
+    std::vector<std::unique_ptr<ArchiveLock>> locks;
+    for (const QString& id : ids) {
+        locks.push_back(std::make_unique<ArchiveLock>(save_dir(id.toStdString())));
+        QVERIFY(locks.back()->locked);
+    }
+    QStringList happened;
+    const QMetaObject::Connection watch = connect(panel.list()->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (!happened.contains(QStringLiteral("rows"))) happened << QStringLiteral("rows");
+    });
+    const std::unique_ptr<const QMetaObject::Connection, void (*)(const QMetaObject::Connection*)> unwatch(
+        &watch, [](const QMetaObject::Connection* c) { QObject::disconnect(*c); });
+    root_->user_id_entry()->setText(QStringLiteral("fd"));
+    QTest::mouseClick(panel.follow_btn(), Qt::LeftButton);
+    QTimer::singleShot(0, this, [&] { happened << QStringLiteral("event"); });
+    QTRY_VERIFY(happened.contains(QStringLiteral("event")));
+    // The rows cannot have been read yet: the archives are still locked.
+    QCOMPARE(happened, QStringList({QStringLiteral("event")}));
+    locks.clear();
+
+    // The rows arrive, the file's new line with them, and the selected creator stays selected.
+    QTRY_COMPARE_WITH_TIMEOUT(column(1), QStringList({QStringLiteral("fa"), QStringLiteral("fb"), QStringLiteral("fc"),
+                                                      QStringLiteral("fd")}),
+                              CRAWL_WAIT_MS);
+    QVERIFY(panel.selected_id() == std::optional<std::string>("fb"));
+    // Read again with the archives free, every date is back.
+    panel.reload();
+    QTRY_COMPARE(column(2), QStringList({when, when, when, QStringLiteral("—")}));
+    QVERIFY(panel.selected_id() == std::optional<std::string>("fb"));
 }
 
 QTEST_MAIN(FollowPanelTest)

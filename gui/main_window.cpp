@@ -198,11 +198,16 @@ MainWindow::MainWindow(WindowSeams seams)
     if (seams.tray.value_or(QSystemTrayIcon::isSystemTrayAvailable()))
         tray_ = new TrayIcon(
             this, [this] { sync_all_click(); }, [this] { quit_program(); });
-    newest_sync_ = newest_last_sync(read_followed_rows(follow_panel_->follow_file()).rows);
+    follow_panel_->on_rows_shown([this](const FollowedRows& rows, bool report_error) {
+        if (report_error && rows.error) log_info(*rows.error, log_text_);
+        if (rows_read_) return;
+        // The first rows, right after the window opened: the automatic runs may begin.
+        rows_read_ = true;
+        newest_sync_ = newest_last_sync(rows.rows);
+        auto_sync_tick();
+    });
     connect(auto_timer_, &QTimer::timeout, this, [this] { auto_sync_tick(); });
     auto_timer_->start(clock_.tick);
-    // Right after the window opens, once the event loop runs.
-    QTimer::singleShot(0, this, [this] { auto_sync_tick(); });
 }
 
 MainWindow::~MainWindow() {
@@ -228,7 +233,7 @@ void MainWindow::follow_click() {
                       follow_panel_->name_entry()->text().toStdString(), log_text_))
         return;
     follow_panel_->name_entry()->clear();
-    if (auto error = follow_panel_->reload()) log_info(*error, log_text_);
+    follow_panel_->reload(true);
 }
 
 void MainWindow::unfollow_click() {
@@ -236,7 +241,7 @@ void MainWindow::unfollow_click() {
     if (!id) return;
     press_unfollow(follow_panel_->follow_file(), *id, log_text_);
     // Shown afresh also when the file did not list the id any more: the row goes.
-    if (auto error = follow_panel_->reload()) log_info(*error, log_text_);
+    follow_panel_->reload(true);
 }
 
 void MainWindow::sync_all_click() {
@@ -265,12 +270,14 @@ void MainWindow::crawls_changed() {
     stop_btn_->setEnabled(registry_->running() > 0);
     status_bar_->refresh();
     // A crawl that ended may have synced a followed creator's folder.
-    (void)follow_panel_->reload();
+    follow_panel_->reload();
     // A crawl started by hand that ended may let a held-back automatic run go.
     auto_sync_tick();
 }
 
 void MainWindow::auto_sync_tick() {
+    // Before the list was read its newest sync is not known.
+    if (!rows_read_) return;
     AutoSyncInputs in;
     in.hours = auto_sync_row_->hours();
     in.last_auto_start = last_auto_start_;

@@ -127,7 +127,8 @@ private:
     TrayIcon* tray_ = nullptr;
     std::filesystem::path program_;              // what the start-up entry starts
     std::optional<WallTime> last_auto_start_;    // the last automatic run's start
-    std::optional<WallTime> newest_sync_;        // the list's newest clean sync, before the first
+    std::optional<WallTime> newest_sync_;        // the list's newest clean sync, as the window opened
+    bool rows_read_ = false;                     // the list's first rows have arrived
     bool auto_running_ = false;
     int saved_hours_ = 0;                        // the period as config.yaml last got it
     bool told_hidden_ = false;

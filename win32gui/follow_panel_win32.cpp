@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -9,6 +11,7 @@
 
 #include "follow/follow_file.h"
 #include "follow/followed.h"
+#include "window/followed_rows_loader.h"
 #include "runlog/runlog.h"
 #include "util/wide_text_win32.h"
 #include "win32gui/layout.h"
@@ -119,8 +122,30 @@ int list_room(HWND list) {
     return client.right;
 }
 
-void show_reload_error(MainWindow& w) {
-    if (auto error = reload_follow_list(w)) log_info(*error, &w.log_view);
+// The rows read for the newest reload, on the window's thread.
+void show_follow_rows(MainWindow& w, const FollowedRows& rows) {
+    const std::optional<std::string> selected = selected_id(w);
+    SendMessageW(w.follow_list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(w.follow_list, LVM_DELETEALLITEMS, 0, 0);
+    int row = 0;
+    for (const FollowedRow& followed : rows.rows) {
+        const FollowedCells cells = followed_cells(followed);
+        std::wstring name = utf8_to_utf16(cells.name);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = name.data();
+        row = static_cast<int>(SendMessageW(w.follow_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        set_cell(w.follow_list, row, ID, cells.id);
+        set_cell(w.follow_list, row, LAST_SYNC, cells.last_sync);
+        if (selected && *selected == cells.id) select_row(w.follow_list, row);
+        ++row;
+    }
+    fit_follow_columns(w);
+    SendMessageW(w.follow_list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(w.follow_list, nullptr, TRUE);
+    enable_unfollow(w);
+    if (std::exchange(w.report_follow_error, false) && rows.error) log_info(*rows.error, &w.log_view);
 }
 
 }  // namespace
@@ -143,33 +168,15 @@ void create_follow_panel(MainWindow& w) {
     w.unfollow_btn = child(w, L"BUTTON", UNFOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_UNFOLLOW_BTN);
     w.sync_all_btn = child(w, L"BUTTON", SYNC_ALL_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_SYNC_ALL_BTN);
     EnableWindow(w.unfollow_btn, FALSE);
-    (void)reload_follow_list(w);
+    w.follow_rows = std::make_unique<FollowedRowsLoader>(
+        w.follow_file, [&w](std::function<void()> task) { w.queue.post(std::move(task)); },
+        [&w](FollowedRows rows) { show_follow_rows(w, rows); });
+    reload_follow_list(w);
 }
 
-std::optional<std::string> reload_follow_list(MainWindow& w) {
-    const std::optional<std::string> selected = selected_id(w);
-    const FollowedRows rows = read_followed_rows(w.follow_file);
-    SendMessageW(w.follow_list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(w.follow_list, LVM_DELETEALLITEMS, 0, 0);
-    int row = 0;
-    for (const FollowedRow& followed : rows.rows) {
-        const FollowedCells cells = followed_cells(followed);
-        std::wstring name = utf8_to_utf16(cells.name);
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = row;
-        item.pszText = name.data();
-        row = static_cast<int>(SendMessageW(w.follow_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        set_cell(w.follow_list, row, ID, cells.id);
-        set_cell(w.follow_list, row, LAST_SYNC, cells.last_sync);
-        if (selected && *selected == cells.id) select_row(w.follow_list, row);
-        ++row;
-    }
-    fit_follow_columns(w);
-    SendMessageW(w.follow_list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(w.follow_list, nullptr, TRUE);
-    enable_unfollow(w);
-    return rows.error;
+void reload_follow_list(MainWindow& w, bool report_error) {
+    w.report_follow_error = w.report_follow_error || report_error;
+    w.follow_rows->request();
 }
 
 void fit_follow_columns(MainWindow& w) {
@@ -192,7 +199,7 @@ void on_follow(MainWindow& w) {
     if (!press_follow(w.follow_file, control_text(w.user_id_entry), control_text(w.follow_name_entry), &w.log_view))
         return;
     SetWindowTextW(w.follow_name_entry, L"");
-    show_reload_error(w);
+    reload_follow_list(w, true);
 }
 
 void on_unfollow(MainWindow& w) {
@@ -200,7 +207,7 @@ void on_unfollow(MainWindow& w) {
     if (!id) return;
     press_unfollow(w.follow_file, *id, &w.log_view);
     // Shown afresh also when the file did not list the id any more: the row goes.
-    show_reload_error(w);
+    reload_follow_list(w, true);
 }
 
 void on_sync_all(MainWindow& w) {

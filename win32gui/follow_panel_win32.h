@@ -13,13 +13,15 @@ struct MainWindow;
 // an optional name, and the buttons 关注, 取消关注 and 同步全部. What the rows show and what the
 // buttons do is the same in both windows (window/follow_presses.h).
 
-// Made after the log view, so that Tab reaches them after it, in this order; the rows are read
-// from the file at once.
+// Made after the log view, so that Tab reaches them after it, in this order; the rows are
+// asked for at once.
 void create_follow_panel(MainWindow& window);
 
-// Reads the file afresh and shows it; the selected creator stays selected while it is still
-// listed. The error line when the file cannot be read (the list is then empty).
-std::optional<std::string> reload_follow_list(MainWindow& window);
+// Reads the file afresh on the loader's thread (every listed creator's archive may be held by
+// a crawl for a while) and shows it when read; the selected creator stays selected while it is
+// still listed. Returns at once. `report_error`: the error line of the rows to come (the file
+// cannot be read, the list is then empty) is logged.
+void reload_follow_list(MainWindow& window, bool report_error = false);
 
 // The columns fitted to their titles and their texts, measured in the list's font, and the
 // last one to the width the others leave, after the rows or the font changed; after the

@@ -35,7 +35,7 @@ void crawls_changed(MainWindow& w) {
     EnableWindow(w.stop_btn, running > 0);
     w.status_bar.refresh(w.tally, running, SpeedMeter::Clock::now());
     // A crawl that ended may have synced a followed creator's folder.
-    (void)reload_follow_list(w);
+    reload_follow_list(w);
 }
 
 // The button opens the folder of the most recently started crawl that has one.

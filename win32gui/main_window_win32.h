@@ -14,6 +14,7 @@
 #include "win32gui/ui_queue.h"
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
+#include "window/followed_rows_loader.h"
 #include "window/transfer_tally.h"
 
 // The main window's state, reached from its window procedure through GWLP_USERDATA. Lives on
@@ -48,6 +49,10 @@ struct MainWindow {
     // ended, and the registry waits for them when it goes.
     TransferTally tally;
     std::unique_ptr<CrawlRegistry> registry;
+    // The followed list's rows, read on a thread of the loader's own and handed over through
+    // the queue; goes before the queue, waiting for a read under way.
+    std::unique_ptr<FollowedRowsLoader> follow_rows;
+    bool report_follow_error = false;  // a reload asked for the error line of the rows to come
     int crawls_started = 0;
     int save_dir_crawl = 0;  // the number of the crawl whose folder open_dir_btn opens
     std::filesystem::path save_dir;

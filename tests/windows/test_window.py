@@ -393,12 +393,16 @@ class WindowUnderWine(unittest.TestCase):
 
     # ---- the followed-creators list ------------------------------------------------------
 
+    def wait_for_rows(self, expected):
+        """The list's rows, read off the window's thread, as `expected` once they arrive."""
+        wait_for("the list's rows", lambda: self.driver.rows(FOLLOW_LIST) == expected, timeout=30)
+
     def test_the_list_follows_and_unfollows_keeping_the_files_comments(self):
         self.write_follow_file("# 我的关注\r\nfa 甲 # 美食\r\n")
         self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
         d = self.driver
         self.assertEqual(json.loads(d.ask("columns", FOLLOW_LIST)), ["名称", "用户ID", "上次同步"])
-        self.assertEqual(d.rows(FOLLOW_LIST), [["甲", "fa", "—"]])
+        self.wait_for_rows([["甲", "fa", "—"]])
         for control, text in ((FOLLOW_BTN, "关注"), (UNFOLLOW_BTN, "取消关注"), (SYNC_ALL_BTN, "同步全部"),
                               (FOLLOW_NAME_ENTRY, "")):
             self.assertEqual(d.text(control), text)
@@ -410,7 +414,7 @@ class WindowUnderWine(unittest.TestCase):
         d.click(FOLLOW_BTN)
         self.wait_in_view("[OK] 已关注：乙（fb）")
         self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n")
-        self.assertEqual(d.rows(FOLLOW_LIST), [["甲", "fa", "—"], ["乙", "fb", "—"]])
+        self.wait_for_rows([["甲", "fa", "—"], ["乙", "fb", "—"]])
         self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "")
         # Without a name; then the same id again, which changes nothing.
         d.type_into(USER_ID_ENTRY, "用户丙")
@@ -419,7 +423,7 @@ class WindowUnderWine(unittest.TestCase):
         d.click(FOLLOW_BTN)
         self.wait_in_view("[INFO] 已在关注列表中：用户丙")
         self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n用户丙\r\n")
-        self.assertEqual(d.rows(FOLLOW_LIST)[2], ["", "用户丙", "—"])
+        self.wait_for_rows([["甲", "fa", "—"], ["乙", "fb", "—"], ["", "用户丙", "—"]])
         # An empty id is refused with the start button's line.
         d.type_into(USER_ID_ENTRY, "")
         d.type_into(FOLLOW_NAME_ENTRY, "无名")
@@ -440,7 +444,7 @@ class WindowUnderWine(unittest.TestCase):
         d.click(UNFOLLOW_BTN)
         self.wait_in_view("[OK] 已取消关注：fa")
         self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfb 乙\r\n用户丙\r\n")
-        self.assertEqual(d.rows(FOLLOW_LIST), [["乙", "fb", "—"], ["", "用户丙", "—"]])
+        self.wait_for_rows([["乙", "fb", "—"], ["", "用户丙", "—"]])
         self.assertEqual(d.ask("selected", FOLLOW_LIST), "-1")
         self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
         log = self.log_file_text()
@@ -591,6 +595,7 @@ class WindowInAWideFont(unittest.TestCase):
     open_window = WindowUnderWine.open_window
     follow_file = WindowUnderWine.follow_file
     write_follow_file = WindowUnderWine.write_follow_file
+    wait_for_rows = WindowUnderWine.wait_for_rows
 
     def client_rect(self):
         x, y = (int(v) for v in self.driver.ask("origin").split())
@@ -636,6 +641,7 @@ class WindowInAWideFont(unittest.TestCase):
                 self.write_follow_file("3xv7kq2m8slow 美食频道\n")
                 self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
                 d = self.driver
+                self.wait_for_rows([["美食频道", "3xv7kq2m8slow", "—"]])
                 _, _, width, height = self.client_rect()
                 self.assertTrue(width >= least[0] and height >= least[1], (width, height))
                 self.expect_room("as it opens at %d DPI" % dpi)
