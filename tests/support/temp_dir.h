@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,10 +10,18 @@
 // A fresh folder with an absolute path, removed again at the end of the test.
 class TempDir {
 public:
+    // A folder no other test process has: random_device may repeat itself across processes
+    // (MinGW's), so the clock is part of the name, and a folder that exists already is never
+    // taken.
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("ksdl-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
+        const auto base = std::filesystem::temp_directory_path();
+        for (unsigned attempt = 0;; ++attempt) {
+            path_ = base / ("ksdl-test-" + std::to_string(rd()) + "-" +
+                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                            std::to_string(attempt));
+            if (std::filesystem::create_directory(path_)) break;
+        }
     }
     ~TempDir() {
         std::error_code ec;
