@@ -32,6 +32,11 @@ std::vector<std::string> key_path(const std::string& key) {
     return {key.substr(0, dot), key.substr(dot + 1)};
 }
 
+bool is_writable_value(const ordered_json& value) {
+    if (value.is_primitive()) return true;
+    return value.is_array() && std::all_of(value.begin(), value.end(), [](const ordered_json& v) { return v.is_primitive(); });
+}
+
 bool is_break(char c) { return c == '\n' || c == '\r'; }
 
 size_t line_start(std::string_view text, size_t at) {
@@ -71,20 +76,20 @@ public:
         const YamlSpan& root = doc_.root;
         if (root.kind != YamlSpan::Kind::Mapping) throw Refused{"config.yaml 的顶层不是映射"};
         check_container(root, "config.yaml 的顶层");
-        if (c.value && !c.value->is_primitive()) throw Refused{"新值只能是文本、数字或布尔值"};
+        if (c.value && !is_writable_value(*c.value)) throw Refused{"新值只能是文本、数字、布尔值或由它们组成的列表"};
         const YamlSpanEntry* entry = find(root, path[0]);
         if (path.size() == 1) {
             change_in(root, entry, path[0], c.value, root_indent());
             return;
         }
         if (!entry) {
-            if (c.value) pending_parents_[path[0]] += indent(root_indent() + 2) + path[1] + ": " + yaml_scalar_text(*c.value) + eol_;
+            if (c.value) pending_parents_[path[0]] += indent(root_indent() + 2) + path[1] + ": " + yaml_value_text(*c.value) + eol_;
             return;
         }
         const YamlSpan& parent = entry->value;
         if (parent.kind == YamlSpan::Kind::Alias || parent.anchored) throw Refused{path[0] + " 用了锚点或别名（& 或 *）"};
         if (parent.kind == YamlSpan::Kind::Scalar && parent.empty && !parent.block_scalar) {
-            if (c.value) add(past_line(text_, parent.end), path[1] + ": " + yaml_scalar_text(*c.value), entry->key.column + 2);
+            if (c.value) add(past_line(text_, parent.end), path[1] + ": " + yaml_value_text(*c.value), entry->key.column + 2);
             return;
         }
         if (parent.kind != YamlSpan::Kind::Mapping) throw Refused{path[0] + " 不是映射"};
@@ -132,27 +137,37 @@ private:
                    const std::optional<ordered_json>& value, size_t column) {
         if (!entry) {
             if (!value) return;
-            const std::string line = key + ": " + yaml_scalar_text(*value);
+            const std::string line = key + ": " + yaml_value_text(*value);
             if (&map == &doc_.root) add_top(indent(column) + line + eol_);
             else add(past_node(text_, map.entries.back().value), line, column);
             return;
         }
         const YamlSpan& v = entry->value;
         if (v.kind == YamlSpan::Kind::Alias || v.anchored) throw Refused{"它的值用了锚点或别名（& 或 *）"};
-        if (v.kind != YamlSpan::Kind::Scalar) throw Refused{"它的值不是单个值（是映射或序列）"};
+        // A list may take the place of a list; a single value only that of a single value.
+        const bool list = v.kind == YamlSpan::Kind::Sequence && (!value || value->is_array());
+        if (v.kind != YamlSpan::Kind::Scalar && !list) throw Refused{"它的值不是单个值（是映射或序列）"};
+        const bool block = v.block_scalar || (list && !v.flow);
         if (!value) {
             const size_t start = line_start(text_, entry->key.begin);
             if (!only_spaces(text_, start, entry->key.begin)) throw Refused{"它不是独占一行的键"};
-            splices_.push_back({start, v.block_scalar ? past_node(text_, v) : past_line(text_, v.end), ""});
+            splices_.push_back({start, block ? past_node(text_, v) : past_line(text_, v.end), ""});
             return;
         }
-        const std::string scalar = yaml_scalar_text(*value);
-        if (v.empty) {
-            splices_.push_back({v.begin, v.end, " " + scalar});
+        const std::string written = yaml_value_text(*value);
+        if (list && block) {
+            // A block list's items stand on the lines below the key; the new list goes right
+            // after the key's colon, and the items' lines go.
+            const size_t colon = text_.find(':', entry->key.end);
+            if (colon == std::string_view::npos || !only_spaces(text_, entry->key.end, colon))
+                throw Refused{"它的键后面找不到冒号"};
+            splices_.push_back({colon + 1, past_node(text_, v), " " + written + eol_});
+        } else if (v.empty) {
+            splices_.push_back({v.begin, v.end, " " + written});
         } else if (v.block_scalar && past_node(text_, v) <= v.end) {
-            splices_.push_back({v.begin, past_node(text_, v), scalar + eol_});
+            splices_.push_back({v.begin, past_node(text_, v), written + eol_});
         } else {
-            splices_.push_back({v.begin, v.end, scalar});
+            splices_.push_back({v.begin, v.end, written});
         }
     }
 
@@ -237,6 +252,13 @@ std::string yaml_scalar_text(const ordered_json& value) {
         }
     }
     return out + "\"";
+}
+
+std::string yaml_value_text(const ordered_json& value) {
+    if (!value.is_array()) return yaml_scalar_text(value);
+    std::string out = "[";
+    for (const ordered_json& item : value) out += (out.size() > 1 ? ", " : "") + yaml_scalar_text(item);
+    return out + "]";
 }
 
 std::variant<std::string, ConfigEditRefusal> edit_config_text(std::string_view text,

@@ -13,7 +13,8 @@
 // know, the byte-order mark and the line ends stay byte for byte.
 
 // One key to set or take out. `key` is a top-level key ("interval") or one level below it
-// ("headers.Cookie"). A value is a text, a number or a boolean; nullopt takes the key out.
+// ("headers.Cookie"). A value is a text, a number, a boolean or a list of those (written as
+// [a, b], in place of a list that was there); nullopt takes the key out.
 struct ConfigChange {
     std::string key;
     std::optional<nlohmann::ordered_json> value;
@@ -39,6 +40,9 @@ struct ConfigEditRefusal {
 // A value as a YAML scalar that reads back as itself: texts double-quoted with escapes,
 // numbers and booleans plain.
 [[nodiscard]] std::string yaml_scalar_text(const nlohmann::ordered_json& value);
+
+// The same for a list too: a flow list of such scalars ([], ["a", "b"]).
+[[nodiscard]] std::string yaml_value_text(const nlohmann::ordered_json& value);
 
 // config.example.yaml, carried inside the program: the text a new config.yaml starts from.
 [[nodiscard]] std::string_view config_example_text();

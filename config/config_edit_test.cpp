@@ -126,6 +126,21 @@ cookies_file: "cookies.txt"
         {"DuplicateKeyTakenOutRefused", "cookies_file: a\ncookies_file: b\n", {drop("cookies_file")}, "", "cookies_file", "读回"},
         {"LastHeaderTakenOutRefused", "headers:\n  Cookie: x\n", {drop("headers.Cookie")}, "", "headers.Cookie", "读回"},
         {"KeyNotAtLineStartRefused", "? cookies_file\n: x\n", {drop("cookies_file")}, "", "cookies_file", "独占一行"},
+        // Lists: the sidecars a crawl makes.
+        {"ListAdded", "interval: 2\n", {set("metadata", ordered_json::array({"info_json", "nfo"}))},
+         "interval: 2\nmetadata: [\"info_json\", \"nfo\"]\n", ""},
+        {"FlowListReplaced", "metadata: [cover]  # pictures\nretries: 1\n", {set("metadata", ordered_json::array({"cover", "nfo"}))},
+         "metadata: [\"cover\", \"nfo\"]  # pictures\nretries: 1\n", ""},
+        {"BlockListReplaced", "metadata:   # what to keep\n  - cover\n  # the xml\n  - nfo\nretries: 1\n",
+         {set("metadata", ordered_json::array({"info_json"}))}, "metadata: [\"info_json\"]\nretries: 1\n", ""},
+        {"BlockListAtTheKeysIndentReplaced", crlf("metadata:\n- cover\n- nfo\nretries: 1\n"),
+         {set("metadata", ordered_json::array())}, crlf("metadata: []\nretries: 1\n"), ""},
+        {"BlockListTakenOut", "metadata:\n  - cover\nretries: 1\n", {drop("metadata")}, "retries: 1\n", ""},
+        {"ScalarReplacedByList", "metadata: cover\n", {set("metadata", ordered_json::array({"cover"}))},
+         "metadata: [\"cover\"]\n", ""},
+        {"ListNotReplacedByScalar", "metadata: [cover]\n", {set("metadata", "cover")}, "", "metadata", "不是单个值"},
+        {"ListOfMappingsRefused", "interval: 2\n", {set("metadata", ordered_json::array({ordered_json::object({{"a", 1}})}))},
+         "", "metadata", "列表"},
     };
 }
 
