@@ -66,6 +66,8 @@ Config parse(std::string_view user_id) {
     return config;
 }
 
+std::string failure_message(const std::string& why) { return "配置加载失败：" + why + "（请确保config.yaml在程序目录）"; }
+
 }  // namespace
 
 LoadResult load_config(std::string_view user_id) {
@@ -77,15 +79,22 @@ LoadResult load_config(std::string_view user_id) {
         }
         return {true, "配置加载成功", std::move(config)};
     } catch (const LoadFailure& f) {
-        return {false, "配置加载失败：" + f.text + "（请确保config.yaml在程序目录）", nullptr};
+        return {false, failure_message(f.text), nullptr};
     } catch (const std::exception& e) {
-        return {false, std::string("配置加载失败：") + e.what() + "（请确保config.yaml在程序目录）", nullptr};
+        return {false, failure_message(e.what()), nullptr};
     }
 }
 
 std::shared_ptr<const Config> config_in_force() {
     std::lock_guard lock(CONFIG_MUTEX);
     return CONFIG;
+}
+
+std::optional<std::string> missing_config_message() {
+    const std::filesystem::path path = data_dir() / "config.yaml";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || ec) return std::nullopt;
+    return failure_message("找不到配置文件 " + path_to_utf8(path));
 }
 
 std::optional<Config> read_config_as_written() {

@@ -25,6 +25,11 @@ struct LoadResult {
 // force.
 [[nodiscard]] LoadResult load_config(std::string_view user_id);
 
+// While config.yaml does not exist: the failure line load_config gives for it, so that a
+// window can say it and offer to write the file instead of starting a crawl. nullopt once the
+// file is there (whether or not it loads).
+[[nodiscard]] std::optional<std::string> missing_config_message();
+
 // CONFIG, the configuration in force: null until the first successful load. It is replaced
 // whole; a reader keeps the copy it took valid for as long as it holds it.
 std::shared_ptr<const Config> config_in_force();

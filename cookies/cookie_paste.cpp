@@ -110,7 +110,7 @@ std::string pasted_cookies_summary(const PastedCookies& pasted, std::string_view
         earliest = std::min(earliest.value_or(c->expiry), c->expiry);
         if (is_expired(*c, now)) ++expired;
     }
-    if (earliest) text += "，最早 " + cookie_date_text(*earliest, now) + " 过期";
+    if (earliest) text += "，最早 " + cookie_date_text(*earliest, now) + "过期";
     else if (!feed.empty()) text += "，都是会话 Cookie";
     if (expired) text += "（" + std::to_string(expired) + " 个已过期）";
     if (pasted.unreadable)

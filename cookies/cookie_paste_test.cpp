@@ -100,7 +100,7 @@ TEST(PasteSummary, NamesFormatCountsAndEarliestExpiryButNoValue) {
               "识别为 Cookie 请求头：2 个 Cookie，都会发送给 www.kuaishou.com，没有过期时间");
     EXPECT_EQ(pasted_cookies_summary(recognise_pasted_cookies(EXTENSION_JSON), FEED, NOW),
               "识别为 浏览器扩展导出的 JSON：2 个 Cookie，其中 2 个适用于 www.kuaishou.com，最早 " +
-                  cookie_date_text(1781000000, NOW) + " 过期，1 项无法识别");
+                  cookie_date_text(1781000000, NOW) + "过期，1 项无法识别");
     EXPECT_EQ(pasted_cookies_summary(recognise_pasted_cookies("\x01\x02"), FEED, NOW).rfind("无法识别：", 0), 0u);
 }
 

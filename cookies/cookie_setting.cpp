@@ -32,7 +32,7 @@ std::string file_summary(const Config& config, const fs::path& file, std::int64_
     std::optional<std::int64_t> earliest;
     for (const Cookie* c : cookies_for_feed(cookies, api_url_of(config)))
         if (c->expiry != 0) earliest = std::min(earliest.value_or(c->expiry), c->expiry);
-    if (earliest) text += "，最早 " + cookie_date_text(*earliest, now) + " 过期";
+    if (earliest) text += "，最早 " + cookie_date_text(*earliest, now) + "过期";
     return text;
 }
 

@@ -50,7 +50,7 @@ TEST(SavePastedCookies, FirstSaveWritesConfigFromTheExampleAndCookiesTxtBesideIt
         EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << p;
 #endif
     const std::string summary = cookie_setting_summary(c, dir.path(), NOW);
-    EXPECT_EQ(summary, "已设置：2 个 Cookie，来自 cookies.txt，最早 " + cookie_date_text(1797768000, NOW) + " 过期");
+    EXPECT_EQ(summary, "已设置：2 个 Cookie，来自 cookies.txt，最早 " + cookie_date_text(1797768000, NOW) + "过期");
     EXPECT_EQ(summary.find("SECRET"), std::string::npos);
 }
 
