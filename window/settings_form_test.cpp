@@ -1,4 +1,5 @@
 #include "window/settings_form.h"
+#include "window/settings_press.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,26 @@ TEST_F(SettingsFormTest, PreviewShowsTheFolderOfTheTypedId) {
     form.save_folder = "relative";
     EXPECT_EQ(save_folder_preview(form, "9"),
               "保存到：" + path_to_utf8((std::filesystem::current_path() / "relative" / "9").lexically_normal()));
+}
+
+// The presses: without config.yaml, one line (the one a crawl gives) and the dialog instead;
+// 保存 logs where it wrote, and a second 保存 without a change logs nothing.
+TEST_F(SettingsFormTest, PressesLogTheirLines) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(log_missing_config(nullptr));
+    SettingsForm before = open_settings_form();
+    SettingsForm after = before;
+    after.retries = 2;
+    EXPECT_TRUE(press_save_settings(before, after, nullptr).ok);
+    EXPECT_FALSE(log_missing_config(nullptr));
+    before = open_settings_form();
+    EXPECT_EQ(before.retries, 2);
+    EXPECT_TRUE(press_save_settings(before, before, nullptr).ok);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string path = path_to_utf8(config_path());
+    EXPECT_NE(out.find("配置加载失败：找不到配置文件 " + path + "（请确保config.yaml在程序目录）\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[INFO] 已保存配置：" + path + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("已保存配置"), out.rfind("已保存配置")) << out;
 }
 
 }  // namespace
