@@ -33,6 +33,14 @@ int centred(int row_top, int row_height, int height) { return row_top + (row_hei
 
 int scale(int logical, int dpi) { return (logical * dpi + 48) / 96; }
 
+int control_height(int text_height, int dpi) { return text_height + scale(CONTROL_PADDING, dpi); }
+
+int button_width(int text, int dpi) { return std::max(text + scale(BUTTON_PADDING, dpi), scale(MIN_BUTTON_WIDTH, dpi)); }
+
+int entry_width(int chars, int avg_char_width, int dpi) { return chars * avg_char_width + scale(CONTROL_PADDING, dpi); }
+
+int check_width(int box, int text, int dpi) { return box + scale(CHECK_GAP, dpi) + text; }
+
 std::vector<int> column_widths(std::span<const ColumnTexts> columns, int room, int dpi) {
     std::vector<int> widths;
     int used = 0;
@@ -47,9 +55,9 @@ std::vector<int> column_widths(std::span<const ColumnTexts> columns, int room, i
 WindowLayout compute_layout(const LayoutInput& in) {
     const Scaled s{in.dpi};
     WindowLayout out;
-    const int control_height = in.text_height + s(CONTROL_PADDING);
-    const auto button_width = [&](int text) { return std::max(text + s(BUTTON_PADDING), s(MIN_BUTTON_WIDTH)); };
-    const auto entry_width = [&](int chars) { return chars * in.avg_char_width + s(CONTROL_PADDING); };
+    const int control_height = ::control_height(in.text_height, in.dpi);
+    const auto button_width = [&](int text) { return ::button_width(text, in.dpi); };
+    const auto entry_width = [&](int chars) { return ::entry_width(chars, in.avg_char_width, in.dpi); };
 
     // The input row: a frame margin, then cells with their spacing on every side; each element
     // against its cell's left edge, the buttons centred in theirs.
@@ -81,7 +89,8 @@ WindowLayout compute_layout(const LayoutInput& in) {
     out.sync_check = choice(in.check_width + s(CHECK_GAP) + in.sync_text, control_height, s(CHOICE_SPACING));
     out.jobs_label = choice(in.jobs_label, in.text_height, 0);
     out.jobs_box = choice(entry_width(JOBS_CHARS) + in.spin_width, control_height, s(CHOICE_SPACING));
-    out.open_dir_btn = choice(button_width(in.open_dir_text), control_height, 0);
+    out.open_dir_btn = choice(button_width(in.open_dir_text), control_height, s(BUTTON_SPACING_X));
+    out.settings_btn = choice(button_width(in.settings_text), control_height, 0);
     // The choices end with their own frame margin, as the row does; a choice added at their
     // end widens the least width with them.
     const int choices_right = x + s(FRAME_MARGIN);

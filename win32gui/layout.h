@@ -42,6 +42,7 @@ struct LayoutInput {
     int stop_text = 0;
     int sync_text = 0;
     int jobs_label = 0;
+    int settings_text = 0;  // 设置, the choices' last button, after 打开保存目录
     int open_dir_text = 0;
     // The followed-creators list: the width it is to have (0: no list), and the widths of its
     // buttons' texts.
@@ -53,6 +54,7 @@ struct LayoutInput {
 
 struct WindowLayout {
     Rect user_id_label, user_id_entry, max_pages_label, max_pages_entry, start_btn, stop_btn;
+    Rect settings_btn;  // the choices' last, after open_dir_btn
     Rect sync_check, jobs_label, jobs_box, open_dir_btn;
     Rect log_view;
     // Empty without a list. The list's width is the one asked for, held between what its
@@ -67,6 +69,16 @@ struct WindowLayout {
 
 // `logical` pixels at 96 DPI, at `dpi`, rounded to the nearest pixel.
 int scale(int logical, int dpi);
+
+// The measures the controls of every window share, in device pixels at `dpi`: an entry's or a
+// button's height for a line of `text_height`; a button as wide as its text's `text` pixels
+// and its padding, and never narrower than the system's smallest; an entry for `chars`
+// average characters of `avg_char_width`; a check box or a radio button, its box `box` wide,
+// with its text.
+int control_height(int text_height, int dpi);
+int button_width(int text, int dpi);
+int entry_width(int chars, int avg_char_width, int dpi);
+int check_width(int box, int text, int dpi);
 
 WindowLayout compute_layout(const LayoutInput& input);
 

@@ -8,35 +8,17 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "window/follow_texts.h"
+#include "window/settings_form.h"
 #include "window/window_texts.h"
+#include "tests/support/font_measure.h"
 
 namespace {
 
 // ---- the rows in the fonts people have -------------------------------------------------
-
-// A font as the window measures it: a line's height, an ideograph's width (the CJK fonts'
-// full-width punctuation too), and the average of its Latin letters, digits and signs.
-struct Font {
-    int height;
-    int ideograph;
-    int latin;
-};
-
-// `utf8` in `font`: every character from U+1100 up as wide as an ideograph, the rest as
-// wide as the Latin average.
-int measure(std::string_view utf8, const Font& font) {
-    int width = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        width += length >= 3 ? font.ideograph : font.latin;  // three bytes and more: U+0800 up
-        i += length;
-    }
-    return width;
-}
 
 // The window's own texts measured in `font`, at `dpi`, in an area `width` × `height`.
 LayoutInput measured(int dpi, const Font& font, int width, int height, int follow_width) {
@@ -53,6 +35,7 @@ LayoutInput measured(int dpi, const Font& font, int width, int height, int follo
     in.stop_text = measure(STOP_TEXT, font);
     in.sync_text = measure(SYNC_TEXT, font);
     in.jobs_label = measure(JOBS_LABEL, font);
+    in.settings_text = measure(SETTINGS_TEXT, font);
     in.open_dir_text = measure(OPEN_DIR_TEXT, font);
     in.follow_width = follow_width;
     in.follow_text = measure(FOLLOW_TEXT, font);
@@ -65,6 +48,7 @@ std::vector<std::pair<const char*, Rect>> controls(const WindowLayout& l) {
     std::vector<std::pair<const char*, Rect>> all = {
         {"user_id_label", l.user_id_label}, {"user_id_entry", l.user_id_entry},
         {"max_pages_label", l.max_pages_label}, {"max_pages_entry", l.max_pages_entry},
+        {"settings_btn", l.settings_btn},
         {"start_btn", l.start_btn}, {"stop_btn", l.stop_btn}, {"sync_check", l.sync_check},
         {"jobs_label", l.jobs_label}, {"jobs_box", l.jobs_box}, {"open_dir_btn", l.open_dir_btn},
         {"log_view", l.log_view}, {"splitter", l.splitter}, {"follow_list", l.follow_list},
@@ -96,7 +80,7 @@ void expect_room(const LayoutInput& in, const WindowLayout& l) {
     EXPECT_GE(l.max_pages_label.width, in.max_pages_label);
     EXPECT_GE(l.jobs_label.width, in.jobs_label);
     for (const auto& [button, text] : {std::pair{l.start_btn, in.start_text}, {l.stop_btn, in.stop_text},
-                                       {l.open_dir_btn, in.open_dir_text}}) {
+                                       {l.open_dir_btn, in.open_dir_text}, {l.settings_btn, in.settings_text}}) {
         EXPECT_GE(button.width, text + scale(2 * 6, in.dpi));
     }
     EXPECT_GE(l.sync_check.width, in.check_width + in.sync_text);
@@ -157,15 +141,18 @@ TEST(Layout, EveryControlFitsAtTheLeastSize) {
     }
 }
 
-// A button added at the end of the choices (as 设置 will be, beside 打开保存目录) widens the
-// least width once the choices are the wider row.
+// The choices' last button, 设置, widens the least width once the choices are the wider row,
+// whichever of their texts makes them so.
 TEST(Layout, TheChoicesWiderThanTheRowDecideTheLeastWidth) {
     LayoutInput in = measured(96, {16, 12, 7}, 800, 578, 0);
     const int row_least = compute_layout(in).least_width;
-    in.open_dir_text = 700;
-    const WindowLayout l = compute_layout(in);
-    EXPECT_GT(l.least_width, row_least);
-    EXPECT_EQ(l.least_width, l.open_dir_btn.right() + 10);
+    for (int* text : {&in.open_dir_text, &in.settings_text}) {
+        const int was = std::exchange(*text, 700);
+        const WindowLayout l = compute_layout(in);
+        EXPECT_GT(l.least_width, row_least);
+        EXPECT_EQ(l.least_width, l.settings_btn.right() + 10);
+        *text = was;
+    }
 }
 
 // The list's columns hold their titles with the header's margins and their widest cells with
@@ -206,6 +193,7 @@ LayoutInput input(int dpi, int width, int height) {
     in.stop_text = scale(24, dpi);
     in.sync_text = scale(72, dpi);
     in.jobs_label = scale(60, dpi);
+    in.settings_text = scale(24, dpi);
     in.open_dir_text = scale(72, dpi);
     in.follow_text = scale(24, dpi);
     in.unfollow_text = scale(48, dpi);
@@ -357,6 +345,23 @@ TEST(Layout, TheListKeepsItsWidthWithinItsLimits) {
         EXPECT_EQ(l.sync_all_btn.width, c.list_width);
         EXPECT_EQ(l.splitter.x, l.log_view.right());
         EXPECT_EQ(l.follow_list.x, l.splitter.right());
+    }
+}
+
+// 设置 follows 打开保存目录 on the choices' line, 10 pixels after it, as tall as it and as wide
+// as its text with a button's padding (75 pixels at the least), at every DPI.
+TEST(Layout, TheSettingsButtonEndsTheChoices) {
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        LayoutInput in = input(dpi, scale(800, dpi), scale(578, dpi));
+        WindowLayout l = compute_layout(in);
+        EXPECT_EQ(l.settings_btn.x, l.open_dir_btn.right() + scale(10, dpi));
+        EXPECT_EQ(l.settings_btn.y, l.open_dir_btn.y);
+        EXPECT_EQ(l.settings_btn.height, l.open_dir_btn.height);
+        EXPECT_EQ(l.settings_btn.width, scale(75, dpi));
+        in.settings_text = scale(90, dpi);
+        l = compute_layout(in);
+        EXPECT_EQ(l.settings_btn.width, in.settings_text + scale(24, dpi));
     }
 }
 
