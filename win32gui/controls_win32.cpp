@@ -8,8 +8,10 @@
 #include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
+#include "win32gui/text_measure_win32.h"
 #include "window/crawl_choices.h"
 #include "window/follow_texts.h"
+#include "window/settings_form.h"
 #include "window/window_texts.h"
 
 namespace {
@@ -18,13 +20,6 @@ HWND child(MainWindow& w, const wchar_t* cls, std::string_view text, DWORD style
     const std::wstring wide = utf8_to_utf16(text);
     return CreateWindowExW(ex_style, cls, wide.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, w.hwnd,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-int text_width(HDC dc, std::string_view utf8) {
-    const std::wstring text = utf8_to_utf16(utf8);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
 }
 
 void place(HWND control, const Rect& r) { MoveWindow(control, r.x, r.y, r.width, r.height, TRUE); }
@@ -72,6 +67,7 @@ void create_controls(MainWindow& w) {
     SendMessageW(w.jobs_spin, UDM_SETRANGE32, MIN_JOBS, MAX_JOBS);
     SendMessageW(w.jobs_spin, UDM_SETPOS32, 0, choices.jobs);
     w.open_dir_btn = child(w, L"BUTTON", OPEN_DIR_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_OPEN_DIR_BTN);
+    w.settings_btn = child(w, L"BUTTON", SETTINGS_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_SETTINGS_BTN);
 
     w.log_edit = create_log_edit(w.hwnd, ID_LOG_VIEW);
     w.log_view.attach(w.log_edit);
@@ -95,7 +91,7 @@ void apply_fonts(MainWindow& w) {
     w.ui_font = create_ui_font(w.dpi);
     w.log_font = create_log_font(w.dpi);
     for (HWND control : {w.user_id_label, w.user_id_entry, w.max_pages_label, w.max_pages_entry, w.start_btn,
-                         w.stop_btn, w.sync_check, w.jobs_label, w.jobs_box, w.open_dir_btn, w.tooltip,
+                         w.stop_btn, w.sync_check, w.jobs_label, w.jobs_box, w.open_dir_btn, w.settings_btn, w.tooltip,
                          w.follow_list, w.follow_name_entry, w.follow_btn, w.unfollow_btn, w.sync_all_btn}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.ui_font), TRUE);
     }
@@ -114,9 +110,7 @@ LayoutInput measure_layout(const MainWindow& w, Rect area) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     in.text_height = metrics.tmHeight;
-    // The average of the 52 Latin letters, as the system's dialog units take it, rounded up.
-    constexpr std::string_view LATIN_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    in.avg_char_width = (text_width(dc, LATIN_LETTERS) + 51) / 52;
+    in.avg_char_width = average_latin_width(dc);
     in.user_id_label = text_width(dc, USER_ID_LABEL);
     in.max_pages_label = text_width(dc, MAX_PAGES_LABEL);
     in.start_text = text_width(dc, START_TEXT);
@@ -124,6 +118,7 @@ LayoutInput measure_layout(const MainWindow& w, Rect area) {
     in.sync_text = text_width(dc, SYNC_TEXT);
     in.jobs_label = text_width(dc, JOBS_LABEL);
     in.open_dir_text = text_width(dc, OPEN_DIR_TEXT);
+    in.settings_text = text_width(dc, SETTINGS_TEXT);
     in.follow_text = text_width(dc, FOLLOW_TEXT);
     in.unfollow_text = text_width(dc, UNFOLLOW_TEXT);
     in.sync_all_text = text_width(dc, SYNC_ALL_TEXT);
@@ -160,6 +155,7 @@ void apply_layout(MainWindow& w) {
     // The arrows take their place at the number box's right edge again.
     SendMessageW(w.jobs_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.jobs_box), 0);
     place(w.open_dir_btn, layout.open_dir_btn);
+    place(w.settings_btn, layout.settings_btn);
     place(w.log_edit, layout.log_view);
     place(w.follow_list, layout.follow_list);
     place(w.follow_name_entry, layout.follow_name_entry);

@@ -16,6 +16,7 @@
 #include "util/wide_text_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
+#include "win32gui/settings_dialog_win32.h"
 #include "window/follow_presses.h"
 #include "window/follow_texts.h"
 
@@ -211,6 +212,7 @@ void on_unfollow(MainWindow& w) {
 }
 
 void on_sync_all(MainWindow& w) {
+    if (settings_instead_of_press(w)) return;
     const CrawlChoices choices = current_choices(w);
     SyncAllPress press = read_sync_all_press(w.follow_file, choices.sync, choices.jobs, &w.log_view);
     start_crawl(w, std::move(press.options), std::move(press.job));

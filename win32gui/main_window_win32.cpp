@@ -14,6 +14,7 @@
 #include "win32gui/dpi_win32.h"
 #include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
+#include "win32gui/settings_dialog_win32.h"
 #include "win32gui/splitter_win32.h"
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
@@ -58,6 +59,7 @@ void save_dir_ready(MainWindow& w, int crawl_number, const std::filesystem::path
 // The start button's action (start_download_btn_click): reads the inputs on the window's
 // thread and starts one crawl, or reports why not.
 void on_start(MainWindow& w) {
+    if (settings_instead_of_press(w)) return;
     const CrawlChoices choices = current_choices(w);
     const PressInputs inputs{control_text(w.user_id_entry), control_text(w.max_pages_entry), choices.sync, choices.jobs};
     if (auto options = read_start_press(inputs, &w.log_view)) start_crawl(w, std::move(*options));
@@ -84,6 +86,9 @@ void on_command(MainWindow& w, int id) {
         break;
     case ID_OPEN_DIR_BTN:
         on_open_dir(w);
+        break;
+    case ID_SETTINGS_BTN:
+        on_settings(w);
         break;
     case ID_FOLLOW_BTN:
         on_follow(w);

@@ -35,6 +35,14 @@ MIB = 1024 * 1024
 (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
  JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, STATUS_BAR, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
  SYNC_ALL_BTN) = range(101, 119)
+SETTINGS_BTN = 201
+# The 设置 dialog's, in the order Tab follows.
+(S_FOLDER_LABEL, S_FOLDER_ENTRY, S_FOLDER_BROWSE, S_FOLDER_PREVIEW, S_COOKIE_LABEL, S_PASTE_RADIO, S_FILE_RADIO,
+ S_FIREFOX_RADIO, S_PASTE_BOX, S_PASTE_STATUS, S_FILE_ENTRY, S_FILE_BROWSE, S_FIREFOX_LIST, S_INTERVAL_LABEL,
+ S_INTERVAL_BOX, S_INTERVAL_SPIN, S_JOBS_LABEL, S_JOBS_BOX, S_JOBS_SPIN, S_RETRIES_LABEL, S_RETRIES_BOX,
+ S_RETRIES_SPIN, S_SIDECARS_LABEL, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK, S_SAVE_BTN, S_CHECK_LOGIN_BTN,
+ S_CANCEL_BTN, S_OUTCOME) = range(301, 331)
+SETTINGS_CONTROLS = tuple(range(301, 331))
 
 
 def wait_for(what, predicate, timeout=60.0):
@@ -99,6 +107,11 @@ class Driver:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def windows_path(path):
+    """A path of this machine as the program under Wine names it."""
+    return "Z:" + path.replace("/", "\\")
 
 
 def messages(view_text):
@@ -173,11 +186,12 @@ class WindowUnderWine(unittest.TestCase):
     def save_dir(self, user):
         return os.path.join(self.work, "videos", user)
 
-    def open_window(self, feed, exe=None):
+    def open_window(self, feed, exe=None, config=True):
         self.service.feed = feed
-        with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8") as f:
-            f.write(harness.config_text(self.service.url("/feed"),
-                                        save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
+        if config:
+            with open(self.config_path(), "w", encoding="utf-8") as f:
+                f.write(harness.config_text(self.service.url("/feed"),
+                                            save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
         self.stdout = open(os.path.join(self.work, "stdout.txt"), "wb")
         self.addCleanup(self.stdout.close)
         self.program = subprocess.Popen(wine.command(exe or self.exe, []), cwd=self.work, env=self.env, stdout=self.stdout,
@@ -188,6 +202,9 @@ class WindowUnderWine(unittest.TestCase):
 
     def view(self):
         return self.driver.text(LOG_VIEW)
+
+    def config_path(self):
+        return os.path.join(self.program_dir, "config.yaml")
 
     def follow_file(self):
         """follow.txt beside config.yaml, in the program's folder."""
@@ -201,17 +218,18 @@ class WindowUnderWine(unittest.TestCase):
         with open(self.follow_file(), "rb") as f:
             return f.read().decode("utf-8")
 
-    def screenshot(self):
-        """The window as it is now, for the README, when the run asks for one."""
+    def screenshot(self, name="windows-window.png", title="Pelmo"):
+        """The window (or the one titled `title`) as it is now, for the README, when the run asks
+        for one."""
         if not SHOTS:
             return
         os.makedirs(SHOTS, exist_ok=True)
         # Wine maps the window to an X window of its own (without a window manager, its
         # client area).
-        window = subprocess.run(["xdotool", "search", "--name", "Pelmo"], env=self.env, capture_output=True,
+        window = subprocess.run(["xdotool", "search", "--name", title], env=self.env, capture_output=True,
                                 text=True, timeout=30).stdout.split()
-        self.assertTrue(window, "no X window for the main window")
-        subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, "windows-window.png")], env=self.env,
+        self.assertTrue(window, "no X window for " + title)
+        subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, name)], env=self.env,
                        check=True, timeout=60)
 
     def wait_in_view(self, line, timeout=60):
@@ -239,7 +257,8 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(d.ask("client"), "800 600")
         for control, text in ((USER_ID_LABEL, "用户ID："), (MAX_PAGES_LABEL, "最大页数（留空=全部）："),
                               (START_BTN, "开始下载"), (STOP_BTN, "停止"), (SYNC_CHECK, "只下载新视频"),
-                              (JOBS_LABEL, "同时下载："), (OPEN_DIR_BTN, "打开保存目录"), (USER_ID_ENTRY, ""),
+                              (JOBS_LABEL, "同时下载："), (OPEN_DIR_BTN, "打开保存目录"), (SETTINGS_BTN, "设置"),
+                              (USER_ID_ENTRY, ""),
                               (MAX_PAGES_ENTRY, ""), (JOBS_BOX, "1")):
             self.assertEqual(d.text(control), text)
         self.assertFalse(d.flag("enabled", STOP_BTN))
@@ -250,10 +269,10 @@ class WindowUnderWine(unittest.TestCase):
         # Tab follows the row, then the choices (buttons that take no input are passed over),
         # and ends in the log view.
         order = []
-        for _ in range(5):
+        for _ in range(6):
             d.ask("key", "tab")
             order.append(d.focus())
-        self.assertEqual(order, [MAX_PAGES_ENTRY, START_BTN, SYNC_CHECK, JOBS_BOX, LOG_VIEW])
+        self.assertEqual(order, [MAX_PAGES_ENTRY, START_BTN, SYNC_CHECK, JOBS_BOX, SETTINGS_BTN, LOG_VIEW])
 
         # An empty id, by the button and by Enter in an entry of white space.
         d.click(START_BTN)
@@ -564,14 +583,301 @@ class WindowUnderWine(unittest.TestCase):
         self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
         wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
 
+    # ---- the 设置 dialog ----------------------------------------------------------------
+
+    def wait_for_dialog(self, shown=True):
+        wait_for("the dialog to " + ("open" if shown else "close"),
+                 lambda: (json.loads(self.driver.ask("dialog")) is not None) == shown, timeout=20)
+
+    def read_config(self):
+        with open(self.config_path(), encoding="utf-8") as f:
+            return f.read()
+
+    def wait_for_text(self, control, text, timeout=30):
+        try:
+            wait_for(repr(text), lambda: self.driver.text(control) == text, timeout=timeout)
+        except AssertionError as e:
+            raise AssertionError("%s; the control holds %r" % (e, self.driver.text(control))) from None
+
+    def test_without_config_yaml_a_press_opens_settings_whose_save_creates_the_file(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}], config=False)
+        d = self.driver
+        missing = "配置加载失败：找不到配置文件 %s（请确保config.yaml在程序目录）" % windows_path(self.config_path())
+        d.type_into(USER_ID_ENTRY, "alice")
+        d.click(START_BTN)
+        self.wait_for_dialog()
+        self.assertEqual(json.loads(d.ask("dialog")), "设置")
+        self.assertIn(missing, messages(self.view()))
+        self.assertEqual(d.ask("windowenabled"), "0")  # the main window waits for the dialog
+        self.assertEqual(d.focus(), S_FOLDER_ENTRY)
+        # The example's values, and every text of the dialog.
+        for control, text in ((S_FOLDER_LABEL, "保存位置："), (S_FOLDER_ENTRY, "kuaishou_videos"),
+                              (S_FOLDER_BROWSE, "浏览…"), (S_COOKIE_LABEL, "登录 Cookie："), (S_PASTE_RADIO, "粘贴"),
+                              (S_FILE_RADIO, "cookies.txt 文件"), (S_FIREFOX_RADIO, "Firefox"), (S_PASTE_BOX, ""),
+                              (S_PASTE_STATUS, "未设置"), (S_FILE_ENTRY, ""), (S_FILE_BROWSE, "浏览…"),
+                              (S_INTERVAL_LABEL, "每页间隔（秒）："), (S_INTERVAL_BOX, "2"), (S_JOBS_LABEL, "同时下载："),
+                              (S_JOBS_BOX, "1"), (S_RETRIES_LABEL, "失败重试："), (S_RETRIES_BOX, "0"),
+                              (S_SIDECARS_LABEL, "保存附加文件："), (S_INFO_CHECK, "info.json"), (S_COVER_CHECK, "封面"),
+                              (S_NFO_CHECK, "NFO（媒体库）"), (S_SAVE_BTN, "保存"), (S_CHECK_LOGIN_BTN, "检查登录"),
+                              (S_CANCEL_BTN, "取消"), (S_OUTCOME, "")):
+            self.assertEqual(d.text(control), text)
+        self.assertEqual(d.text(S_FOLDER_PREVIEW),
+                         "保存到：" + windows_path(os.path.join(self.work, "kuaishou_videos", "alice")))
+        self.assertTrue(d.flag("checked", S_PASTE_RADIO))
+        self.assertEqual(json.loads(d.ask("combo", S_FIREFOX_LIST)), [["（默认配置文件）"], 0])
+        for control, enabled in ((S_PASTE_BOX, True), (S_FILE_ENTRY, False), (S_FILE_BROWSE, False),
+                                 (S_FIREFOX_LIST, False)):
+            self.assertEqual(d.flag("enabled", control), enabled, control)
+        self.assertNotIn("配置加载成功", self.view())  # the press started nothing
+        self.assertEqual(self.service.requests_for("POST"), [])
+
+        # Tab goes round the controls that take input, top to bottom, the paste box included,
+        # passing over the other sources' controls.
+        order = []
+        for _ in range(14):
+            d.ask("key", "tab")
+            order.append(d.focus())
+        self.assertEqual(order, [S_FOLDER_BROWSE, S_PASTE_RADIO, S_PASTE_BOX, S_INTERVAL_BOX, S_JOBS_BOX,
+                                 S_RETRIES_BOX, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK, S_SAVE_BTN,
+                                 S_CHECK_LOGIN_BTN, S_CANCEL_BTN, S_FOLDER_ENTRY, S_FOLDER_BROWSE])
+
+        # Esc closes the dialog and writes nothing, also from the paste box, where Enter is a
+        # new line; the focus goes back where it was.
+        d.type_into(S_RETRIES_BOX, "3")
+        d.click(S_PASTE_BOX)
+        d.ask("type", "did=1")
+        d.ask("key", "enter")
+        d.ask("type", "x")
+        wait_for("two lines in the box", lambda: d.text(S_PASTE_BOX) == "did=1\nx", timeout=10)
+        self.assertEqual(json.loads(d.ask("dialog")), "设置")
+        d.ask("key", "escape")
+        self.wait_for_dialog(shown=False)
+        self.assertFalse(os.path.exists(self.config_path()))
+        self.assertEqual(d.ask("windowenabled"), "1")
+        wait_for("the focus back on 开始下载", lambda: d.focus() == START_BTN, timeout=10)
+
+        # 同步全部 the same; there Enter presses 保存, which makes the file from the example.
+        d.click(SYNC_ALL_BTN)
+        self.wait_for_dialog()
+        self.assertEqual(messages(self.view()).count(missing), 2)
+        self.assertEqual(d.text(S_RETRIES_BOX), "0")
+        d.ask("key", "enter")
+        self.wait_for_dialog(shown=False)
+        self.wait_in_view("[INFO] 已保存配置：" + windows_path(self.config_path()))
+        self.assertIn('save_dir_prefix: "kuaishou_videos/{user_id}"', self.read_config())
+        self.assertEqual(self.service.requests_for("POST"), [])
+        # 设置 opens without the line now.
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        d.click(S_CANCEL_BTN)
+        self.wait_for_dialog(shown=False)
+        self.assertEqual(messages(self.view()).count(missing), 2)
+        self.assertEqual(messages(self.log_file_text()).count(missing), 2)
+
+    def test_a_pasted_export_is_saved_as_cookies_txt_and_the_next_crawl_sends_it(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        # A profile address in 用户ID: the folder shown and the crawl are the creator's.
+        d.type_into(USER_ID_ENTRY, "http://www.kuaishou.com/profile/3xprof")
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        self.assertEqual(d.text(S_FOLDER_ENTRY), os.path.join(self.work, "videos"))
+        self.assertEqual(d.text(S_FOLDER_PREVIEW), "保存到：" + windows_path(self.save_dir("3xprof")))
+        other = os.path.join(self.work, "其他")
+        d.type_into(S_FOLDER_ENTRY, other)
+        self.wait_for_text(S_FOLDER_PREVIEW, "保存到：" + windows_path(os.path.join(other, "3xprof")))
+        self.assertEqual(d.text(S_PASTE_STATUS), "已设置：2 个 Cookie，来自 headers.Cookie")
+
+        # The export pasted from the clipboard, as a browser extension writes it.
+        export = json.dumps([
+            {"domain": "127.0.0.1", "expirationDate": 4102444800.25, "hostOnly": True, "name": "did", "path": "/",
+             "sameSite": "no_restriction", "secure": False, "session": False, "storeId": "0", "value": "web_1",
+             "id": 1},
+            {"domain": "127.0.0.1", "hostOnly": True, "name": "userId", "path": "/", "sameSite": "lax",
+             "secure": False, "session": True, "storeId": "0", "value": "42", "id": 2}], indent=1)
+        d.click(S_PASTE_BOX)
+        d.ask("paste", json.dumps(export))
+        wait_for("the export in the box", lambda: d.text(S_PASTE_BOX) == export, timeout=10)
+        self.wait_for_text(S_PASTE_STATUS, "识别为 浏览器扩展导出的 JSON：2 个 Cookie，其中 2 个适用于 127.0.0.1，"
+                                           "最早 2100 年 1 月 1 日过期")
+        self.screenshot("windows-settings.png", title="设置")
+        # The interval's arrows go in half seconds; the other numbers are typed.
+        d.click(S_INTERVAL_BOX)
+        d.ask("key", "up")
+        self.wait_for_text(S_INTERVAL_BOX, "0.5")
+        d.type_into(S_JOBS_BOX, "3")
+        d.click(S_COVER_CHECK)
+        d.click(S_SAVE_BTN)
+        self.wait_for_dialog(shown=False)
+        self.wait_in_view("[INFO] 已保存配置：" + windows_path(self.config_path()))
+        text = self.read_config()
+        for line in ('cookies_file: "cookies.txt"', "interval: 0.5", "concurrent_downloads: 3", 'metadata: ["cover"]',
+                     'save_dir_prefix: "%s/{user_id}"' % other):
+            self.assertIn(line, text)
+        self.assertNotIn("Cookie:", text)
+        with open(os.path.join(self.program_dir, "cookies.txt"), encoding="utf-8") as f:
+            cookies = f.read()
+        self.assertIn("\tdid\tweb_1", cookies)
+        self.assertIn("\tuserId\t42", cookies)
+        self.assertEqual(d.text(JOBS_BOX), "3")  # the main window's box follows
+
+        # Reopened, the dialog shows no value: the box is empty, its line says what is set.
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        self.assertEqual(d.text(S_PASTE_BOX), "")
+        self.assertTrue(d.text(S_PASTE_STATUS).startswith("已设置：2 个 Cookie，来自 cookies.txt"), d.text(S_PASTE_STATUS))
+        self.assertTrue(d.flag("checked", S_FILE_RADIO))
+        self.assertEqual(d.text(S_FILE_ENTRY), "cookies.txt")
+        self.assertTrue(d.flag("enabled", S_FILE_ENTRY))
+        self.assertFalse(d.flag("enabled", S_PASTE_BOX))
+        self.assertEqual((d.text(S_INTERVAL_BOX), d.text(S_JOBS_BOX)), ("0.5", "3"))
+        self.assertTrue(d.flag("checked", S_COVER_CHECK))
+        d.ask("key", "escape")
+        self.wait_for_dialog(shown=False)
+
+        # The next crawl sends the pasted cookies, for the creator of the address, into the new folder.
+        d.click(START_BTN)
+        lines = messages(self.wait_in_view("[DONE] 爬取完成！"))
+        self.assertEqual(lines[-1], "[DONE] 爬取完成！累计完整下载视频 0 个，保存路径：" + os.path.join(other, "3xprof"))
+        self.assertIn("[INFO] 链接对应的用户ID：3xprof", lines)
+        feed = self.service.requests_for("POST", "/feed")
+        self.assertEqual([json.loads(r["body"])["user_id"] for r in feed], ["3xprof"])
+        cookie = dict(feed[0]["headers"]).get("Cookie", "")
+        self.assertEqual(sorted(cookie.split("; ")), ["did=web_1", "userId=42"])
+
+    def test_check_login_saves_first_then_shows_its_outcome_and_unusable_values_keep_the_dialog(self):
+        photos = [{"photo": {"caption": "视频%d" % i, "id": str(5000 + i), "photoUrls": [{"url": "/v/none"}]}}
+                  for i in range(3)]
+        self.open_window([{"result": 1, "pcursor": "", "feeds": photos}])
+        d = self.driver
+        written = self.read_config()
+        d.type_into(USER_ID_ENTRY, "3xcheck")
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        # A value that cannot be used keeps the dialog open with its text, writes nothing and
+        # checks nothing.
+        for control, typed, why, good in ((S_RETRIES_BOX, "500", "失败重试必须是 0 到 100 之间的整数", "2"),
+                                          (S_INTERVAL_BOX, "1,5", "每页间隔必须在 0 到 3600 秒之间", "1.5"),
+                                          (S_JOBS_BOX, "", "同时下载必须是 1 到 8 之间的整数", "1")):
+            d.type_into(control, typed)
+            d.click(S_SAVE_BTN if control != S_JOBS_BOX else S_CHECK_LOGIN_BTN)
+            self.wait_for_text(S_OUTCOME, why)
+            self.assertEqual(json.loads(d.ask("dialog")), "设置")
+            self.assertIn("[ERR] " + why, messages(self.view()))
+            d.type_into(control, good)
+        d.click(S_FILE_RADIO)
+        self.assertEqual([d.flag("enabled", c) for c in (S_PASTE_BOX, S_FILE_ENTRY, S_FILE_BROWSE, S_FIREFOX_LIST)],
+                         [False, True, True, False])
+        d.click(S_CHECK_LOGIN_BTN)
+        self.wait_for_text(S_OUTCOME, "请选择 cookies.txt 文件")
+        d.click(S_FIREFOX_RADIO)
+        self.assertEqual([d.flag("enabled", c) for c in (S_PASTE_BOX, S_FILE_ENTRY, S_FILE_BROWSE, S_FIREFOX_LIST)],
+                         [False, False, False, True])
+        d.click(S_PASTE_RADIO)
+        self.assertEqual(self.read_config(), written)
+        self.assertEqual(self.service.requests_for("POST"), [])
+
+        # 检查登录 saves, then checks the login for the id in 用户ID, the lines in the log view.
+        d.click(S_CHECK_LOGIN_BTN)
+        outcome = "[OK] 登录有效：3xcheck 第 1 页有 3 个视频"
+        self.wait_for_text(S_OUTCOME, outcome)
+        self.assertIn(outcome, messages(self.view()))
+        self.assertTrue(d.flag("enabled", S_CHECK_LOGIN_BTN))
+        text = self.read_config()
+        self.assertIn("retries: 2", text)
+        self.assertIn("interval: 1.5", text)
+        self.assertEqual([json.loads(r["body"])["user_id"] for r in self.service.requests_for("POST")], ["3xcheck"])
+        self.assertFalse(os.path.exists(self.save_dir("3xcheck")))  # nothing downloaded, no folder made
+        # 取消 then closes the dialog and writes nothing more.
+        d.click(S_CANCEL_BTN)
+        self.wait_for_dialog(shown=False)
+        self.assertEqual(self.read_config(), text)
+
+    def test_closing_the_dialog_during_a_check_stops_the_check(self):
+        self.service.feed_stall = 60
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        d.type_into(USER_ID_ENTRY, "3xslow")
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        d.click(S_CHECK_LOGIN_BTN)
+        self.wait_for_text(S_OUTCOME, "正在检查登录…")
+        self.assertFalse(d.flag("enabled", S_CHECK_LOGIN_BTN))
+        wait_for("the check's request", lambda: self.service.requests_for("POST"), timeout=30)
+        d.ask("key", "escape")
+        self.wait_for_dialog(shown=False)
+        # The window goes on at once, and a dialog opened again starts afresh.
+        d.type_into(USER_ID_ENTRY, "")
+        d.click(START_BTN)
+        self.wait_in_view("[ERR] 用户ID不能为空！", timeout=10)
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        self.assertEqual(d.text(S_OUTCOME), "")
+        self.assertTrue(d.flag("enabled", S_CHECK_LOGIN_BTN))
+        d.click(S_CANCEL_BTN)
+        self.wait_for_dialog(shown=False)
+        self.assertIsNone(self.program.poll())
+        self.assertNotIn("[OK] 登录有效", self.view())
+
+    def test_browse_opens_the_systems_pickers_whose_choice_fills_the_entry(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        chosen = os.path.join(self.work, "我的 cookies.txt")
+        with open(chosen, "w", encoding="utf-8") as f:
+            f.write("# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tdid\tweb_2\n")
+        d = self.driver
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        folder = d.text(S_FOLDER_ENTRY)
+        d.click(S_FOLDER_BROWSE)
+        self.assertEqual(wait_for("the folder picker", lambda: json.loads(d.ask("picker")), timeout=30), "选择保存位置")
+        d.ask("key", "escape")
+        wait_for("the picker to close", lambda: json.loads(d.ask("picker")) is None, timeout=15)
+        self.assertEqual(d.text(S_FOLDER_ENTRY), folder)
+        # A folder typed into the picker and Enter choose it; the folder shown follows.
+        target = os.path.join(self.work, "新的 文件夹")
+        os.makedirs(target)
+        d.click(S_FOLDER_BROWSE)
+        wait_for("the folder picker", lambda: json.loads(d.ask("picker")), timeout=30)
+        d.ask("type", windows_path(target))
+        d.ask("key", "enter")
+        wait_for("the picker to close", lambda: json.loads(d.ask("picker")) is None, timeout=15)
+        self.assertEqual(d.text(S_FOLDER_ENTRY), windows_path(target))
+        self.wait_for_text(S_FOLDER_PREVIEW, "保存到：" + windows_path(os.path.join(target, "{user_id}")))
+
+        # The file picker: a path typed into it and Enter choose that file.
+        d.click(S_FILE_RADIO)
+        d.click(S_FILE_BROWSE)
+        self.assertEqual(wait_for("the file picker", lambda: json.loads(d.ask("picker")), timeout=30),
+                         "选择 cookies.txt 文件")
+        d.ask("type", windows_path(chosen))
+        d.ask("key", "enter")
+        wait_for("the picker to close", lambda: json.loads(d.ask("picker")) is None, timeout=15)
+        self.assertEqual(d.text(S_FILE_ENTRY), windows_path(chosen))
+        d.click(S_SAVE_BTN)
+        self.wait_for_dialog(shown=False)
+        text = self.read_config()
+        self.assertIn("cookies_file: " + json.dumps(windows_path(chosen), ensure_ascii=False), text)
+        self.assertIn("save_dir_prefix: " + json.dumps(windows_path(target) + "/{user_id}", ensure_ascii=False), text)
+        d.click(SETTINGS_BTN)
+        self.wait_for_dialog()
+        self.assertTrue(d.text(S_PASTE_STATUS).startswith("已设置：1 个 Cookie，来自 "), d.text(S_PASTE_STATUS))
+        d.click(S_CANCEL_BTN)
+        self.wait_for_dialog(shown=False)
+
 
 # A CJK UI font whose ideographs are a whole em wide, as in the fonts of Chinese systems and
 # their stand-ins; its Latin average is wide too.
 WIDE_FONT = "Droid Sans Fallback"
 CONTROLS = (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
             JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
-            SYNC_ALL_BTN)
-BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN)
+            SYNC_ALL_BTN, SETTINGS_BTN)
+BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN, SETTINGS_BTN)
+# The number boxes' arrows stand on their boxes' borders: the system joins the two.
+JOINED = {(JOBS_BOX, JOBS_SPIN), (S_INTERVAL_BOX, S_INTERVAL_SPIN), (S_JOBS_BOX, S_JOBS_SPIN),
+          (S_RETRIES_BOX, S_RETRIES_SPIN)}
+SETTINGS_BUTTONS = (S_FOLDER_BROWSE, S_FILE_BROWSE, S_SAVE_BTN, S_CHECK_LOGIN_BTN, S_CANCEL_BTN)
+SETTINGS_TEXTS = (S_FOLDER_LABEL, S_COOKIE_LABEL, S_PASTE_RADIO, S_FILE_RADIO, S_FIREFOX_RADIO, S_INTERVAL_LABEL,
+                  S_JOBS_LABEL, S_RETRIES_LABEL, S_SIDECARS_LABEL, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK)
 
 
 @unittest.skipUnless(EXE and DRIVER and wine.LOADER, "needs the Windows window program, its driver and Wine")
@@ -593,6 +899,7 @@ class WindowInAWideFont(unittest.TestCase):
     setUp = WindowUnderWine.setUp
     tearDown = WindowUnderWine.tearDown
     open_window = WindowUnderWine.open_window
+    config_path = WindowUnderWine.config_path
     follow_file = WindowUnderWine.follow_file
     write_follow_file = WindowUnderWine.write_follow_file
     wait_for_rows = WindowUnderWine.wait_for_rows
@@ -602,34 +909,51 @@ class WindowInAWideFont(unittest.TestCase):
         width, height = (int(v) for v in self.driver.ask("client").split())
         return x, y, width, height
 
-    def expect_room(self, what):
-        d = self.driver
-        cx, cy, cw, ch = self.client_rect()
-        rects = {control: d.rect(control) for control in CONTROLS}
+    def expect_apart(self, what, area, controls):
+        """Every one of `controls` inside `area` (x, y, width, height on the screen) and clear of
+        the others; their places."""
+        cx, cy, cw, ch = area
+        rects = {control: self.driver.rect(control) for control in controls}
         for control, (x, y, w, h) in rects.items():
             self.assertTrue(cx <= x and x + w <= cx + cw and cy <= y and y + h <= cy + ch,
                             "%s: control %d at %r passes the client area %r" % (what, control, (x, y, w, h),
                                                                              (cx, cy, cw, ch)))
-        for a in CONTROLS:
-            for b in CONTROLS:
+        for a in controls:
+            for b in controls:
                 ax, ay, aw, ah = rects[a]
                 bx, by, bw, bh = rects[b]
-                # The number box's arrows stand on its border: the system joins the two.
-                if a < b and (a, b) != (JOBS_BOX, JOBS_SPIN):
+                if a < b and (a, b) not in JOINED:
                     self.assertFalse(ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah,
                                      "%s: controls %d %r and %d %r overlap" % (what, a, rects[a], b, rects[b]))
+        return rects
+
+    def expect_room(self, what):
+        d = self.driver
+        rects = self.expect_apart(what, self.client_rect(), CONTROLS)
         # A button holds its text and its frame; a column its title and the header's margins.
         for button in BUTTONS:
             self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
         for width, title in json.loads(d.ask("columnfits", FOLLOW_LIST)):
             self.assertGreaterEqual(width, title + 12, what)
 
-    def screenshot(self, name):
-        """For a look at the window, when the run keeps screenshots."""
+    def expect_settings_room(self, what):
+        """The same for the 设置 dialog: every control inside it and clear of the others, the
+        buttons holding their texts and frames, the labels and choices their texts."""
+        d = self.driver
+        x, y = (int(v) for v in d.ask("origin", "dialog").split())
+        width, height = (int(v) for v in d.ask("client", "dialog").split())
+        rects = self.expect_apart(what, (x, y, width, height), SETTINGS_CONTROLS)
+        for button in SETTINGS_BUTTONS:
+            self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
+        for control in SETTINGS_TEXTS:
+            self.assertGreaterEqual(rects[control][2], int(d.ask("textwidth", control)), "%s: %d" % (what, control))
+
+    def screenshot(self, name, title="Pelmo"):
+        """For a look at the window (or the one titled `title`), when the run keeps screenshots."""
         if not SHOTS:
             return
         os.makedirs(SHOTS, exist_ok=True)
-        window = subprocess.run(["xdotool", "search", "--name", "Pelmo"], env=self.env, capture_output=True,
+        window = subprocess.run(["xdotool", "search", "--name", title], env=self.env, capture_output=True,
                                 text=True, timeout=30).stdout.split()
         if window:
             subprocess.run(["import", "-window", window[0], os.path.join(SHOTS, name)], env=self.env, timeout=60)
@@ -646,6 +970,12 @@ class WindowInAWideFont(unittest.TestCase):
                 self.assertTrue(width >= least[0] and height >= least[1], (width, height))
                 self.expect_room("as it opens at %d DPI" % dpi)
                 self.screenshot("wide-font-%d.png" % dpi)
+                d.click(SETTINGS_BTN)
+                wait_for("the dialog", lambda: json.loads(d.ask("dialog")), timeout=20)
+                self.expect_settings_room("the dialog at %d DPI" % dpi)
+                self.screenshot("wide-font-settings-%d.png" % dpi, title="设置")
+                d.ask("key", "escape")
+                wait_for("the dialog to close", lambda: json.loads(d.ask("dialog")) is None, timeout=20)
                 # Made as small as the window lets itself be, the rows keep their width.
                 d.ask("size", 200, 150)
                 time.sleep(0.5)

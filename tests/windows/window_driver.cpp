@@ -4,8 +4,12 @@
 //
 //   wait                  waits for the main window to appear        ok
 //   title                 the window's title                         ok "text"
-//   client                its client area                            ok W H
-//   origin                the client area's top left on the screen   ok X Y
+//   client [dialog]       its client area (or the 设置 dialog's)      ok W H
+//   origin [dialog]       the client area's top left on the screen   ok X Y
+//   windowenabled         whether the main window takes input        ok 1|0
+//   dialog                the 设置 dialog's title, null while none is open  ok "text"|null
+//   picker                the title of a window the dialog opened over itself (a picker), or null
+//                                                                    ok "text"|null
 //   text ID               a control's text (WM_GETTEXT)              ok "text"
 //   enabled ID            whether a control takes input              ok 1|0
 //   checked ID            whether a check box is checked             ok 1|0
@@ -13,7 +17,11 @@
 //   rect ID               a control's place on the screen            ok X Y W H
 //   click ID              a left click in the middle of a control    ok
 //   type TEXT             types the rest of the line, key by key     ok
-//   key NAME[+NAME...]    one key with modifiers: enter, tab, end, home, delete, shift, alt, f4, a…
+//   key NAME[+NAME...]    one key with modifiers: enter, tab, escape, end, home, delete, shift, ctrl,
+//                         alt, f4, up, down, a…
+//   paste "TEXT"          puts the text on the clipboard and presses Ctrl+V       ok
+//   combo ID              a drop-down list's entries and the selected one (-1: none)
+//                                                                    ok [["text", ...], N]
 //   columns ID            a list view's column titles                ok ["text", ...]
 //   columnfits ID         each column's width and its title's, measured in the list's font
 //                                                                    ok [[W, T], ...]
@@ -24,6 +32,8 @@
 //   dblclickrow ID N      a double click on row N of a list view     ok
 //   size W H              asks the window to be W × H pixels, outside measure  ok
 //   drag X Y X2 Y2        the left button held from one point of the screen to another  ok
+//
+// A control's ID is looked up in the main window, then in the 设置 dialog.
 //
 // Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
 // the window sees what a real mouse and keyboard produce. A list view's texts are read as
@@ -36,6 +46,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -93,7 +105,7 @@ WORD key_code(const std::string& name) {
     static const std::pair<const char*, WORD> names[] = {
         {"enter", VK_RETURN}, {"tab", VK_TAB}, {"end", VK_END}, {"home", VK_HOME}, {"delete", VK_DELETE},
         {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU}, {"f4", VK_F4}, {"space", VK_SPACE},
-        {"up", VK_UP}, {"down", VK_DOWN}, {"backspace", VK_BACK}};
+        {"up", VK_UP}, {"down", VK_DOWN}, {"backspace", VK_BACK}, {"escape", VK_ESCAPE}};
     for (const auto& [n, vk] : names) {
         if (name == n) return vk;
     }
@@ -189,6 +201,69 @@ void drag(int x, int y, int to_x, int to_y) {
     wait_for_capture(false, 2000);
 }
 
+// The 设置 dialog while it is open.
+HWND settings_dialog() {
+    const HWND dialog = FindWindowW(SETTINGS_DIALOG_CLASS, nullptr);
+    return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+// A visible window owned by `owner`: a picker the dialog opened.
+HWND owned_window(HWND owner) {
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{owner};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (GetWindow(window, GW_OWNER) != s.owner || !IsWindowVisible(window)) return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Reads a JSON string, as the texts of the answers are written: the escapes \", \\, \n, \r,
+// \t and \uXXXX (with surrogate pairs).
+std::wstring json_text(const std::string& text) {
+    const std::wstring wide = utf8_to_utf16(text);
+    std::wstring out;
+    for (std::size_t i = 1; i + 1 < wide.size(); ++i) {
+        if (wide[i] != L'\\' || i + 2 >= wide.size()) {
+            out += wide[i];
+            continue;
+        }
+        const wchar_t escaped = wide[++i];
+        if (escaped == L'n') out += L'\n';
+        else if (escaped == L'r') out += L'\r';
+        else if (escaped == L't') out += L'\t';
+        else if (escaped == L'u' && i + 4 < wide.size()) {
+            out += static_cast<wchar_t>(std::wcstoul(wide.substr(i + 1, 4).c_str(), nullptr, 16));
+            i += 4;
+        } else out += escaped;
+    }
+    return out;
+}
+
+// `text` on the clipboard, then Ctrl+V into the control that has the focus.
+bool paste(const std::wstring& text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool placed = false;
+    if (memory) {
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        if (!placed) GlobalFree(memory);
+    }
+    CloseClipboard();
+    if (placed) press_keys("ctrl+v");
+    return placed;
+}
+
 // A JSON array of `texts`.
 std::string json_array(const std::vector<std::wstring>& texts) {
     std::string out = "[";
@@ -209,16 +284,27 @@ std::string answer(const std::string& command, const std::string& rest) {
     }
     if (!WINDOW) return "err no window yet";
     if (command == "title") return "ok " + json(text_of(WINDOW));
-    if (command == "client") {
+    if (command == "client" || command == "origin") {
+        const HWND window = rest == "dialog" ? settings_dialog() : WINDOW;
+        if (!window) return "err no dialog";
         RECT r{};
-        GetClientRect(WINDOW, &r);
-        return "ok " + std::to_string(r.right) + " " + std::to_string(r.bottom);
-    }
-    if (command == "origin") {
+        GetClientRect(window, &r);
         POINT p{};
-        ClientToScreen(WINDOW, &p);
-        return "ok " + std::to_string(p.x) + " " + std::to_string(p.y);
+        ClientToScreen(window, &p);
+        return command == "client" ? "ok " + std::to_string(r.right) + " " + std::to_string(r.bottom)
+                                   : "ok " + std::to_string(p.x) + " " + std::to_string(p.y);
     }
+    if (command == "windowenabled") return std::string("ok ") + (IsWindowEnabled(WINDOW) ? "1" : "0");
+    if (command == "dialog") {
+        const HWND dialog = settings_dialog();
+        return "ok " + (dialog ? json(text_of(dialog)) : std::string("null"));
+    }
+    if (command == "picker") {
+        const HWND dialog = settings_dialog();
+        const HWND picker = dialog ? owned_window(dialog) : nullptr;
+        return "ok " + (picker ? json(text_of(picker)) : std::string("null"));
+    }
+    if (command == "paste") return paste(json_text(rest)) ? "ok" : "err cannot use the clipboard";
     if (command == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
@@ -245,7 +331,9 @@ std::string answer(const std::string& command, const std::string& rest) {
         drag(x, y, to_x, to_y);
         return "ok";
     }
-    const HWND control = GetDlgItem(WINDOW, std::atoi(rest.c_str()));
+    const int id = std::atoi(rest.c_str());
+    HWND control = GetDlgItem(WINDOW, id);
+    if (const HWND dialog = settings_dialog(); !control && dialog) control = GetDlgItem(dialog, id);
     if (!control) return "err no control " + rest;
     if (command == "text") return "ok " + json(text_of(control));
     if (command == "enabled") return std::string("ok ") + (IsWindowEnabled(control) ? "1" : "0");
@@ -288,6 +376,17 @@ std::string answer(const std::string& command, const std::string& rest) {
         ReleaseDC(nullptr, dc);
         DeleteObject(font);
         return "ok " + std::to_string(size.cx);
+    }
+    if (command == "combo") {
+        std::vector<std::wstring> entries;
+        const auto count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring entry(static_cast<std::size_t>(SendMessageW(control, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+            entry.resize(static_cast<std::size_t>(
+                SendMessageW(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()))));
+            entries.push_back(entry);
+        }
+        return "ok [" + json_array(entries) + ", " + std::to_string(SendMessageW(control, CB_GETCURSEL, 0, 0)) + "]";
     }
     if (command == "rows") {
         const auto rows = list_view_rows(control);
