@@ -28,8 +28,8 @@ inline constexpr wchar_t MAIN_WINDOW_CLASS[] = L"KuaishouDlMainWindow";
 // 设置 on the main window's choices line, and the 设置 dialog's class and its controls, in the
 // order Tab follows.
 enum SettingsControlId : int {
-    ID_SETTINGS_BTN = 201,
-    ID_SETTINGS_FOLDER_LABEL = 301,
+    ID_SETTINGS_BTN = 300,
+    ID_SETTINGS_FOLDER_LABEL,
     ID_SETTINGS_FOLDER_ENTRY,
     ID_SETTINGS_FOLDER_BROWSE,
     ID_SETTINGS_FOLDER_PREVIEW,

@@ -8,7 +8,6 @@
 #include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
-#include "win32gui/text_measure_win32.h"
 #include "window/crawl_choices.h"
 #include "window/follow_texts.h"
 #include "window/settings_form.h"
@@ -117,8 +116,8 @@ LayoutInput measure_layout(const MainWindow& w, Rect area) {
     in.stop_text = text_width(dc, STOP_TEXT);
     in.sync_text = text_width(dc, SYNC_TEXT);
     in.jobs_label = text_width(dc, JOBS_LABEL);
-    in.open_dir_text = text_width(dc, OPEN_DIR_TEXT);
     in.settings_text = text_width(dc, SETTINGS_TEXT);
+    in.open_dir_text = text_width(dc, OPEN_DIR_TEXT);
     in.follow_text = text_width(dc, FOLLOW_TEXT);
     in.unfollow_text = text_width(dc, UNFOLLOW_TEXT);
     in.sync_all_text = text_width(dc, SYNC_ALL_TEXT);
@@ -154,8 +153,8 @@ void apply_layout(MainWindow& w) {
     place(w.jobs_box, layout.jobs_box);
     // The arrows take their place at the number box's right edge again.
     SendMessageW(w.jobs_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.jobs_box), 0);
-    place(w.open_dir_btn, layout.open_dir_btn);
     place(w.settings_btn, layout.settings_btn);
+    place(w.open_dir_btn, layout.open_dir_btn);
     place(w.log_edit, layout.log_view);
     place(w.follow_list, layout.follow_list);
     place(w.follow_name_entry, layout.follow_name_entry);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 // The window's DPI and what depends on it. The functions that take a DPI came with Windows 10
 // (1607); on older systems they are missing and the system DPI serves for every monitor.
 
@@ -19,3 +21,13 @@ HFONT create_ui_font(UINT dpi);
 // The log view's font: Consolas 9 pt at `dpi`; where Consolas is missing the system's font
 // mapper picks the closest fixed-pitch font.
 HFONT create_log_font(UINT dpi);
+
+// A text measured in the font selected into `dc`, in device pixels: what every window's layout
+// is computed from.
+int text_width(HDC dc, std::string_view utf8);
+
+// The average of the 52 Latin letters in that font, as the system's dialog units take it,
+// rounded up: the width of an entry's average character. A CJK font's own average
+// (tmAveCharWidth) is that of its ideographs, nearly an em, and would make the entries half as
+// wide again.
+int average_latin_width(HDC dc);

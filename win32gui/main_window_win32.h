@@ -27,8 +27,8 @@ struct MainWindow {
     HWND hwnd = nullptr;
     HWND user_id_label = nullptr, user_id_entry = nullptr, max_pages_label = nullptr, max_pages_entry = nullptr;
     HWND start_btn = nullptr, stop_btn = nullptr;
+    HWND settings_btn = nullptr;  // the choices' last, after open_dir_btn
     HWND sync_check = nullptr, jobs_label = nullptr, jobs_box = nullptr, jobs_spin = nullptr, open_dir_btn = nullptr;
-    HWND settings_btn = nullptr;
     HWND log_edit = nullptr, tooltip = nullptr;
     HWND follow_list = nullptr, follow_name_entry = nullptr, follow_btn = nullptr, unfollow_btn = nullptr,
          sync_all_btn = nullptr;

@@ -18,7 +18,6 @@
 #include "win32gui/number_box_text.h"
 #include "win32gui/paste_box_win32.h"
 #include "win32gui/settings_layout.h"
-#include "win32gui/text_measure_win32.h"
 #include "window/crawl_choices.h"
 
 namespace {

@@ -17,13 +17,6 @@ constexpr int BAR_WIDTH = 260;
 constexpr int PART_PADDING = 16;
 enum Part { CRAWLS, SAVED, SPEED, PROGRESS_TEXT, PROGRESS_BAR, PART_COUNT };
 
-int text_width(HDC dc, const std::string& utf8) {
-    const std::wstring text = utf8_to_utf16(utf8);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
 void set_part(HWND bar, int part, const std::string& utf8) {
     const std::wstring text = utf8_to_utf16(utf8);
     SendMessageW(bar, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(text.c_str()));

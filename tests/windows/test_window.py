@@ -31,18 +31,17 @@ DRIVER = os.environ.get("KSDL_WINDOW_DRIVER", "")
 SHOTS = os.environ.get("KSDL_WINDOW_SHOTS", "")
 MIB = 1024 * 1024
 
+# 设置 and the 设置 dialog's controls, in the order Tab follows (win32gui/control_ids.h).
+(SETTINGS_BTN, S_FOLDER_LABEL, S_FOLDER_ENTRY, S_FOLDER_BROWSE, S_FOLDER_PREVIEW, S_COOKIE_LABEL, S_PASTE_RADIO,
+ S_FILE_RADIO, S_FIREFOX_RADIO, S_PASTE_BOX, S_PASTE_STATUS, S_FILE_ENTRY, S_FILE_BROWSE, S_FIREFOX_LIST,
+ S_INTERVAL_LABEL, S_INTERVAL_BOX, S_INTERVAL_SPIN, S_JOBS_LABEL, S_JOBS_BOX, S_JOBS_SPIN, S_RETRIES_LABEL,
+ S_RETRIES_BOX, S_RETRIES_SPIN, S_SIDECARS_LABEL, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK, S_SAVE_BTN,
+ S_CHECK_LOGIN_BTN, S_CANCEL_BTN, S_OUTCOME) = range(300, 331)
+SETTINGS_CONTROLS = tuple(range(301, 331))
 # The controls' identifiers (win32gui/control_ids.h).
 (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
  JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, STATUS_BAR, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
  SYNC_ALL_BTN) = range(101, 119)
-SETTINGS_BTN = 201
-# The 设置 dialog's, in the order Tab follows.
-(S_FOLDER_LABEL, S_FOLDER_ENTRY, S_FOLDER_BROWSE, S_FOLDER_PREVIEW, S_COOKIE_LABEL, S_PASTE_RADIO, S_FILE_RADIO,
- S_FIREFOX_RADIO, S_PASTE_BOX, S_PASTE_STATUS, S_FILE_ENTRY, S_FILE_BROWSE, S_FIREFOX_LIST, S_INTERVAL_LABEL,
- S_INTERVAL_BOX, S_INTERVAL_SPIN, S_JOBS_LABEL, S_JOBS_BOX, S_JOBS_SPIN, S_RETRIES_LABEL, S_RETRIES_BOX,
- S_RETRIES_SPIN, S_SIDECARS_LABEL, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK, S_SAVE_BTN, S_CHECK_LOGIN_BTN,
- S_CANCEL_BTN, S_OUTCOME) = range(301, 331)
-SETTINGS_CONTROLS = tuple(range(301, 331))
 
 
 def wait_for(what, predicate, timeout=60.0):
@@ -186,12 +185,11 @@ class WindowUnderWine(unittest.TestCase):
     def save_dir(self, user):
         return os.path.join(self.work, "videos", user)
 
-    def open_window(self, feed, exe=None, config=True):
+    def open_window(self, feed, exe=None):
         self.service.feed = feed
-        if config:
-            with open(self.config_path(), "w", encoding="utf-8") as f:
-                f.write(harness.config_text(self.service.url("/feed"),
-                                            save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
+        with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8") as f:
+            f.write(harness.config_text(self.service.url("/feed"),
+                                        save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
         self.stdout = open(os.path.join(self.work, "stdout.txt"), "wb")
         self.addCleanup(self.stdout.close)
         self.program = subprocess.Popen(wine.command(exe or self.exe, []), cwd=self.work, env=self.env, stdout=self.stdout,
@@ -257,8 +255,7 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(d.ask("client"), "800 600")
         for control, text in ((USER_ID_LABEL, "用户ID："), (MAX_PAGES_LABEL, "最大页数（留空=全部）："),
                               (START_BTN, "开始下载"), (STOP_BTN, "停止"), (SYNC_CHECK, "只下载新视频"),
-                              (JOBS_LABEL, "同时下载："), (OPEN_DIR_BTN, "打开保存目录"), (SETTINGS_BTN, "设置"),
-                              (USER_ID_ENTRY, ""),
+                              (JOBS_LABEL, "同时下载："), (OPEN_DIR_BTN, "打开保存目录"), (USER_ID_ENTRY, ""),
                               (MAX_PAGES_ENTRY, ""), (JOBS_BOX, "1")):
             self.assertEqual(d.text(control), text)
         self.assertFalse(d.flag("enabled", STOP_BTN))
@@ -410,179 +407,6 @@ class WindowUnderWine(unittest.TestCase):
         self.assertIn("[DOWN] 开始下载：慢慢下载_2001.mp4", log)
         self.assertNotIn("[DONE]", log)
 
-    # ---- the followed-creators list ------------------------------------------------------
-
-    def wait_for_rows(self, expected):
-        """The list's rows, read off the window's thread, as `expected` once they arrive."""
-        wait_for("the list's rows", lambda: self.driver.rows(FOLLOW_LIST) == expected, timeout=30)
-
-    def test_the_list_follows_and_unfollows_keeping_the_files_comments(self):
-        self.write_follow_file("# 我的关注\r\nfa 甲 # 美食\r\n")
-        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
-        d = self.driver
-        self.assertEqual(json.loads(d.ask("columns", FOLLOW_LIST)), ["名称", "用户ID", "上次同步"])
-        self.wait_for_rows([["甲", "fa", "—"]])
-        for control, text in ((FOLLOW_BTN, "关注"), (UNFOLLOW_BTN, "取消关注"), (SYNC_ALL_BTN, "同步全部"),
-                              (FOLLOW_NAME_ENTRY, "")):
-            self.assertEqual(d.text(control), text)
-        self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
-
-        # 关注 takes the id of the user-id entry, trimmed, and the optional name.
-        d.type_into(USER_ID_ENTRY, "  fb ")
-        d.type_into(FOLLOW_NAME_ENTRY, "乙")
-        d.click(FOLLOW_BTN)
-        self.wait_in_view("[OK] 已关注：乙（fb）")
-        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n")
-        self.wait_for_rows([["甲", "fa", "—"], ["乙", "fb", "—"]])
-        self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "")
-        # Without a name; then the same id again, which changes nothing.
-        d.type_into(USER_ID_ENTRY, "用户丙")
-        d.click(FOLLOW_BTN)
-        self.wait_in_view("[OK] 已关注：用户丙")
-        d.click(FOLLOW_BTN)
-        self.wait_in_view("[INFO] 已在关注列表中：用户丙")
-        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n用户丙\r\n")
-        self.wait_for_rows([["甲", "fa", "—"], ["乙", "fb", "—"], ["", "用户丙", "—"]])
-        # An empty id is refused with the start button's line.
-        d.type_into(USER_ID_ENTRY, "")
-        d.type_into(FOLLOW_NAME_ENTRY, "无名")
-        d.click(FOLLOW_BTN)
-        self.wait_in_view("[ERR] 用户ID不能为空！")
-        self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "无名")
-
-        # A double click on a row puts its id into the user-id entry, and starts nothing.
-        d.ask("dblclickrow", FOLLOW_LIST, 1)
-        wait_for("the id in the entry", lambda: d.text(USER_ID_ENTRY) == "fb", timeout=10)
-        time.sleep(1)
-        self.assertNotIn("配置加载成功", self.view())
-
-        # 取消关注 removes the selected creator's line, and nothing else.
-        d.ask("clickrow", FOLLOW_LIST, 0)
-        wait_for("the row to be selected", lambda: d.ask("selected", FOLLOW_LIST) == "0", timeout=10)
-        self.assertTrue(d.flag("enabled", UNFOLLOW_BTN))
-        d.click(UNFOLLOW_BTN)
-        self.wait_in_view("[OK] 已取消关注：fa")
-        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfb 乙\r\n用户丙\r\n")
-        self.wait_for_rows([["乙", "fb", "—"], ["", "用户丙", "—"]])
-        self.assertEqual(d.ask("selected", FOLLOW_LIST), "-1")
-        self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
-        log = self.log_file_text()
-        for line in ("[OK] 已关注：乙（fb）", "[OK] 已取消关注：fa"):
-            self.assertIn(line, log)
-
-    def test_the_list_stands_beside_the_log_view_and_its_bar_moves_its_edge(self):
-        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
-        d = self.driver
-        self.assertEqual(d.rows(FOLLOW_LIST), [])  # no follow.txt: an empty list, no line
-        client_left = int(d.ask("origin").split()[0])
-        log_x, log_y, log_w, log_h = d.rect(LOG_VIEW)
-        list_x, list_y, list_w, list_h = d.rect(FOLLOW_LIST)
-        sync_x, sync_y, sync_w, sync_h = d.rect(SYNC_ALL_BTN)
-        # 220 wide at the right, 10 from the edge, 6 right of the log view; the log view keeps
-        # 10 on its left.
-        self.assertEqual(log_x - client_left, 10)
-        self.assertEqual((list_x, list_w), (client_left + 800 - 10 - 220, 220))
-        self.assertEqual(list_x - (log_x + log_w), 6)
-        self.assertEqual(list_y, log_y)
-        self.assertEqual((sync_x, sync_w, sync_y + sync_h), (list_x, 220, log_y + log_h))
-        name_x, name_y, name_w, _ = d.rect(FOLLOW_NAME_ENTRY)
-        follow_x, follow_y, _, _ = d.rect(FOLLOW_BTN)
-        unfollow_x, unfollow_y, unfollow_w, _ = d.rect(UNFOLLOW_BTN)
-        self.assertEqual((name_x, name_w), (list_x, 220))
-        self.assertTrue(list_y + list_h < name_y < follow_y < sync_y)
-        self.assertEqual((follow_x, unfollow_y, unfollow_x + unfollow_w), (list_x, follow_y, list_x + 220))
-
-        # Tab goes on from the log view to the list, the name entry and the buttons that take
-        # input (取消关注 does not while no row is selected), and Shift+Tab back.
-        d.click(LOG_VIEW)
-        order = []
-        for _ in range(4):
-            d.ask("key", "tab")
-            order.append(d.focus())
-        self.assertEqual(order, [FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, SYNC_ALL_BTN])
-        for control in (FOLLOW_BTN, FOLLOW_NAME_ENTRY, FOLLOW_LIST, LOG_VIEW):
-            d.ask("key", "shift+tab")
-            self.assertEqual(d.focus(), control)
-
-        # Dragging the bar between them 100 pixels to the left widens the list by as much.
-        bar_x, bar_y = log_x + log_w + 3, log_y + log_h // 2
-        d.ask("drag", bar_x, bar_y, bar_x - 100, bar_y)
-        wait_for("the list to widen", lambda: d.rect(FOLLOW_LIST)[2] == 320, timeout=10)
-        self.assertEqual(d.rect(FOLLOW_LIST)[0], list_x - 100)
-        self.assertEqual(d.rect(LOG_VIEW)[2], log_w - 100)
-        self.assertEqual(d.rect(SYNC_ALL_BTN)[2], 320)
-        # Never so far that the log view would go below 100 pixels.
-        d.ask("drag", bar_x - 100, bar_y, client_left + 20, bar_y)
-        wait_for("the log view at its least", lambda: d.rect(LOG_VIEW)[2] == 100, timeout=10)
-        self.assertEqual(d.rect(FOLLOW_LIST)[0] + d.rect(FOLLOW_LIST)[2], list_x + 220)
-
-    def feeds_by_user(self, pages):
-        """The feed answers each user's first page from `pages`."""
-        return lambda index, body: pages[json.loads(body)["user_id"]]
-
-    def test_sync_all_runs_every_creator_of_the_list(self):
-        first = fake_service.video_bytes(1500000, seed=5)
-        second = fake_service.video_bytes(700000, seed=6)
-        third = fake_service.video_bytes(200000, seed=7)
-        self.write_follow_file("# 两位\nfa 甲\nfb\n")
-        self.open_window(self.feeds_by_user({
-            "fa": {"result": 1, "pcursor": "", "feeds": [
-                {"photo": {"caption": "甲的视频", "id": "7001", "photoUrls": [{"url": self.service.add_video("a", first)}]}},
-                {"photo": {"caption": "another", "id": "7002", "photoUrls": [{"url": self.service.add_video("b", second)}]}}]},
-            "fb": {"result": 1, "pcursor": "", "feeds": [
-                {"photo": {"caption": "乙的视频", "id": "7003", "photoUrls": [{"url": self.service.add_video("c", third)}]}}]}}))
-        d = self.driver
-        d.click(SYNC_CHECK)  # the choices below the row apply to the whole run
-        d.click(SYNC_ALL_BTN)
-        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=120))
-        self.assertIn("[INFO] ===== 用户 1/2：甲（fa）=====", lines)
-        self.assertIn("[INFO] ===== 用户 2/2：fb =====", lines)
-        self.assertLess(lines.index("[INFO] ===== 用户 1/2：甲（fa）====="), lines.index("[INFO] ===== 用户 2/2：fb ====="))
-        self.assertIn("[INFO] 用户 1/2 甲（fa）：新下载 2 个，失败或未完成 0 个，已无更多视频", lines)
-        self.assertIn("[INFO] 用户 2/2 fb：新下载 1 个，失败或未完成 0 个，已无更多视频", lines)
-        self.assertEqual(lines[-1], "[DONE] 全部用户处理完毕：新下载 3 个，失败或未完成 0 个，未完整结束的用户 0 个")
-        for user, name, data in (("fa", "甲的视频_7001.mp4", first), ("fa", "another_7002.mp4", second),
-                                 ("fb", "乙的视频_7003.mp4", third)):
-            with open(os.path.join(self.save_dir(user), name), "rb") as f:
-                self.assertEqual(f.read(), data, name)
-        self.assertEqual(len(self.service.requests_for("POST", "/feed")), 2)
-        # Both folders were synced cleanly, and the list says when.
-        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
-        def all_dated():
-            rows = d.rows(FOLLOW_LIST)
-            return rows if rows and all(row[2] != "—" for row in rows) else None
-        rows = wait_for("the dates of the last sync", all_dated, timeout=10)
-        self.assertEqual([row[:2] for row in rows], [["甲", "fa"], ["", "fb"]])
-        for row in rows:
-            self.assertRegex(row[2], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
-
-    def test_stop_during_sync_all_ends_the_whole_run(self):
-        slow = fake_service.video_bytes(12 * MIB, seed=8)
-        # Ids as the service gives them (the screenshot shows this run).
-        self.write_follow_file("3xv7kq2m8slow 慢的\n3xh5pa9k2d1w\n")
-        self.open_window(self.feeds_by_user({
-            "3xv7kq2m8slow": {"result": 1, "pcursor": "", "feeds": [
-                {"photo": {"caption": "慢", "id": "7004",
-                           "photoUrls": [{"url": self.service.add_video("slow", slow, trickle_seconds=0.05)}]}}]},
-            "3xh5pa9k2d1w": {"result": 1, "pcursor": "", "feeds": []}}))
-        d = self.driver
-        d.click(SYNC_ALL_BTN)
-        path = os.path.join(self.save_dir("3xv7kq2m8slow"), "慢_7004.mp4")
-        wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= MIB, timeout=60)
-        self.assertTrue(d.flag("enabled", STOP_BTN))
-        self.screenshot()
-        d.click(STOP_BTN)
-        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=15))
-        self.assertIn("[INFO] 用户 1/2 慢的（3xv7kq2m8slow）：新下载 0 个，失败或未完成 0 个，已停止", lines)
-        self.assertIn("[INFO] 用户 2/2 3xh5pa9k2d1w：未运行", lines)
-        self.assertNotIn("[INFO] ===== 用户 2/2：3xh5pa9k2d1w =====", lines)
-        bodies = [json.loads(r["body"]) for r in self.service.requests_for("POST", "/feed")]
-        self.assertEqual([b["user_id"] for b in bodies], ["3xv7kq2m8slow"])
-        with open(path, "rb") as f:
-            kept = f.read()
-        self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
-        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
-
     # ---- the 设置 dialog ----------------------------------------------------------------
 
     def wait_for_dialog(self, shown=True):
@@ -600,8 +424,11 @@ class WindowUnderWine(unittest.TestCase):
             raise AssertionError("%s; the control holds %r" % (e, self.driver.text(control))) from None
 
     def test_without_config_yaml_a_press_opens_settings_whose_save_creates_the_file(self):
-        self.open_window([{"result": 1, "pcursor": "", "feeds": []}], config=False)
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        # No config.yaml, as on the first run: the window reads it at each press.
+        os.remove(self.config_path())
         d = self.driver
+        self.assertEqual(d.text(SETTINGS_BTN), "设置")
         missing = "配置加载失败：找不到配置文件 %s（请确保config.yaml在程序目录）" % windows_path(self.config_path())
         d.type_into(USER_ID_ENTRY, "alice")
         d.click(START_BTN)
@@ -864,17 +691,193 @@ class WindowUnderWine(unittest.TestCase):
         d.click(S_CANCEL_BTN)
         self.wait_for_dialog(shown=False)
 
+    # ---- the followed-creators list ------------------------------------------------------
+
+    def wait_for_rows(self, expected):
+        """The list's rows, read off the window's thread, as `expected` once they arrive."""
+        wait_for("the list's rows", lambda: self.driver.rows(FOLLOW_LIST) == expected, timeout=30)
+
+    def test_the_list_follows_and_unfollows_keeping_the_files_comments(self):
+        self.write_follow_file("# 我的关注\r\nfa 甲 # 美食\r\n")
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(json.loads(d.ask("columns", FOLLOW_LIST)), ["名称", "用户ID", "上次同步"])
+        self.wait_for_rows([["甲", "fa", "—"]])
+        for control, text in ((FOLLOW_BTN, "关注"), (UNFOLLOW_BTN, "取消关注"), (SYNC_ALL_BTN, "同步全部"),
+                              (FOLLOW_NAME_ENTRY, "")):
+            self.assertEqual(d.text(control), text)
+        self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
+
+        # 关注 takes the id of the user-id entry, trimmed, and the optional name.
+        d.type_into(USER_ID_ENTRY, "  fb ")
+        d.type_into(FOLLOW_NAME_ENTRY, "乙")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[OK] 已关注：乙（fb）")
+        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n")
+        self.wait_for_rows([["甲", "fa", "—"], ["乙", "fb", "—"]])
+        self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "")
+        # Without a name; then the same id again, which changes nothing.
+        d.type_into(USER_ID_ENTRY, "用户丙")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[OK] 已关注：用户丙")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[INFO] 已在关注列表中：用户丙")
+        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfa 甲 # 美食\r\nfb 乙\r\n用户丙\r\n")
+        self.wait_for_rows([["甲", "fa", "—"], ["乙", "fb", "—"], ["", "用户丙", "—"]])
+        # An empty id is refused with the start button's line.
+        d.type_into(USER_ID_ENTRY, "")
+        d.type_into(FOLLOW_NAME_ENTRY, "无名")
+        d.click(FOLLOW_BTN)
+        self.wait_in_view("[ERR] 用户ID不能为空！")
+        self.assertEqual(d.text(FOLLOW_NAME_ENTRY), "无名")
+
+        # A double click on a row puts its id into the user-id entry, and starts nothing.
+        d.ask("dblclickrow", FOLLOW_LIST, 1)
+        wait_for("the id in the entry", lambda: d.text(USER_ID_ENTRY) == "fb", timeout=10)
+        time.sleep(1)
+        self.assertNotIn("配置加载成功", self.view())
+
+        # 取消关注 removes the selected creator's line, and nothing else.
+        d.ask("clickrow", FOLLOW_LIST, 0)
+        wait_for("the row to be selected", lambda: d.ask("selected", FOLLOW_LIST) == "0", timeout=10)
+        self.assertTrue(d.flag("enabled", UNFOLLOW_BTN))
+        d.click(UNFOLLOW_BTN)
+        self.wait_in_view("[OK] 已取消关注：fa")
+        self.assertEqual(self.read_follow_file(), "# 我的关注\r\nfb 乙\r\n用户丙\r\n")
+        self.wait_for_rows([["乙", "fb", "—"], ["", "用户丙", "—"]])
+        self.assertEqual(d.ask("selected", FOLLOW_LIST), "-1")
+        self.assertFalse(d.flag("enabled", UNFOLLOW_BTN))
+        log = self.log_file_text()
+        for line in ("[OK] 已关注：乙（fb）", "[OK] 已取消关注：fa"):
+            self.assertIn(line, log)
+
+    def test_the_list_stands_beside_the_log_view_and_its_bar_moves_its_edge(self):
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(d.rows(FOLLOW_LIST), [])  # no follow.txt: an empty list, no line
+        client_left = int(d.ask("origin").split()[0])
+        log_x, log_y, log_w, log_h = d.rect(LOG_VIEW)
+        list_x, list_y, list_w, list_h = d.rect(FOLLOW_LIST)
+        sync_x, sync_y, sync_w, sync_h = d.rect(SYNC_ALL_BTN)
+        # 220 wide at the right, 10 from the edge, 6 right of the log view; the log view keeps
+        # 10 on its left.
+        self.assertEqual(log_x - client_left, 10)
+        self.assertEqual((list_x, list_w), (client_left + 800 - 10 - 220, 220))
+        self.assertEqual(list_x - (log_x + log_w), 6)
+        self.assertEqual(list_y, log_y)
+        self.assertEqual((sync_x, sync_w, sync_y + sync_h), (list_x, 220, log_y + log_h))
+        name_x, name_y, name_w, _ = d.rect(FOLLOW_NAME_ENTRY)
+        follow_x, follow_y, _, _ = d.rect(FOLLOW_BTN)
+        unfollow_x, unfollow_y, unfollow_w, _ = d.rect(UNFOLLOW_BTN)
+        self.assertEqual((name_x, name_w), (list_x, 220))
+        self.assertTrue(list_y + list_h < name_y < follow_y < sync_y)
+        self.assertEqual((follow_x, unfollow_y, unfollow_x + unfollow_w), (list_x, follow_y, list_x + 220))
+
+        # Tab goes on from the log view to the list, the name entry and the buttons that take
+        # input (取消关注 does not while no row is selected), and Shift+Tab back.
+        d.click(LOG_VIEW)
+        order = []
+        for _ in range(4):
+            d.ask("key", "tab")
+            order.append(d.focus())
+        self.assertEqual(order, [FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, SYNC_ALL_BTN])
+        for control in (FOLLOW_BTN, FOLLOW_NAME_ENTRY, FOLLOW_LIST, LOG_VIEW):
+            d.ask("key", "shift+tab")
+            self.assertEqual(d.focus(), control)
+
+        # Dragging the bar between them 100 pixels to the left widens the list by as much.
+        bar_x, bar_y = log_x + log_w + 3, log_y + log_h // 2
+        d.ask("drag", bar_x, bar_y, bar_x - 100, bar_y)
+        wait_for("the list to widen", lambda: d.rect(FOLLOW_LIST)[2] == 320, timeout=10)
+        self.assertEqual(d.rect(FOLLOW_LIST)[0], list_x - 100)
+        self.assertEqual(d.rect(LOG_VIEW)[2], log_w - 100)
+        self.assertEqual(d.rect(SYNC_ALL_BTN)[2], 320)
+        # Never so far that the log view would go below 100 pixels.
+        d.ask("drag", bar_x - 100, bar_y, client_left + 20, bar_y)
+        wait_for("the log view at its least", lambda: d.rect(LOG_VIEW)[2] == 100, timeout=10)
+        self.assertEqual(d.rect(FOLLOW_LIST)[0] + d.rect(FOLLOW_LIST)[2], list_x + 220)
+
+    def feeds_by_user(self, pages):
+        """The feed answers each user's first page from `pages`."""
+        return lambda index, body: pages[json.loads(body)["user_id"]]
+
+    def test_sync_all_runs_every_creator_of_the_list(self):
+        first = fake_service.video_bytes(1500000, seed=5)
+        second = fake_service.video_bytes(700000, seed=6)
+        third = fake_service.video_bytes(200000, seed=7)
+        self.write_follow_file("# 两位\nfa 甲\nfb\n")
+        self.open_window(self.feeds_by_user({
+            "fa": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "甲的视频", "id": "7001", "photoUrls": [{"url": self.service.add_video("a", first)}]}},
+                {"photo": {"caption": "another", "id": "7002", "photoUrls": [{"url": self.service.add_video("b", second)}]}}]},
+            "fb": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "乙的视频", "id": "7003", "photoUrls": [{"url": self.service.add_video("c", third)}]}}]}}))
+        d = self.driver
+        d.click(SYNC_CHECK)  # the choices below the row apply to the whole run
+        d.click(SYNC_ALL_BTN)
+        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=120))
+        self.assertIn("[INFO] ===== 用户 1/2：甲（fa）=====", lines)
+        self.assertIn("[INFO] ===== 用户 2/2：fb =====", lines)
+        self.assertLess(lines.index("[INFO] ===== 用户 1/2：甲（fa）====="), lines.index("[INFO] ===== 用户 2/2：fb ====="))
+        self.assertIn("[INFO] 用户 1/2 甲（fa）：新下载 2 个，失败或未完成 0 个，已无更多视频", lines)
+        self.assertIn("[INFO] 用户 2/2 fb：新下载 1 个，失败或未完成 0 个，已无更多视频", lines)
+        self.assertEqual(lines[-1], "[DONE] 全部用户处理完毕：新下载 3 个，失败或未完成 0 个，未完整结束的用户 0 个")
+        for user, name, data in (("fa", "甲的视频_7001.mp4", first), ("fa", "another_7002.mp4", second),
+                                 ("fb", "乙的视频_7003.mp4", third)):
+            with open(os.path.join(self.save_dir(user), name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+        self.assertEqual(len(self.service.requests_for("POST", "/feed")), 2)
+        # Both folders were synced cleanly, and the list says when.
+        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
+        def all_dated():
+            rows = d.rows(FOLLOW_LIST)
+            return rows if rows and all(row[2] != "—" for row in rows) else None
+        rows = wait_for("the dates of the last sync", all_dated, timeout=10)
+        self.assertEqual([row[:2] for row in rows], [["甲", "fa"], ["", "fb"]])
+        for row in rows:
+            self.assertRegex(row[2], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
+
+    def test_stop_during_sync_all_ends_the_whole_run(self):
+        slow = fake_service.video_bytes(12 * MIB, seed=8)
+        # Ids as the service gives them (the screenshot shows this run).
+        self.write_follow_file("3xv7kq2m8slow 慢的\n3xh5pa9k2d1w\n")
+        self.open_window(self.feeds_by_user({
+            "3xv7kq2m8slow": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "慢", "id": "7004",
+                           "photoUrls": [{"url": self.service.add_video("slow", slow, trickle_seconds=0.05)}]}}]},
+            "3xh5pa9k2d1w": {"result": 1, "pcursor": "", "feeds": []}}))
+        d = self.driver
+        d.click(SYNC_ALL_BTN)
+        path = os.path.join(self.save_dir("3xv7kq2m8slow"), "慢_7004.mp4")
+        wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= MIB, timeout=60)
+        self.assertTrue(d.flag("enabled", STOP_BTN))
+        self.screenshot()
+        d.click(STOP_BTN)
+        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=15))
+        self.assertIn("[INFO] 用户 1/2 慢的（3xv7kq2m8slow）：新下载 0 个，失败或未完成 0 个，已停止", lines)
+        self.assertIn("[INFO] 用户 2/2 3xh5pa9k2d1w：未运行", lines)
+        self.assertNotIn("[INFO] ===== 用户 2/2：3xh5pa9k2d1w =====", lines)
+        bodies = [json.loads(r["body"]) for r in self.service.requests_for("POST", "/feed")]
+        self.assertEqual([b["user_id"] for b in bodies], ["3xv7kq2m8slow"])
+        with open(path, "rb") as f:
+            kept = f.read()
+        self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
+        wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
+
 
 # A CJK UI font whose ideographs are a whole em wide, as in the fonts of Chinese systems and
 # their stand-ins; its Latin average is wide too.
 WIDE_FONT = "Droid Sans Fallback"
 CONTROLS = (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
             JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
-            SYNC_ALL_BTN, SETTINGS_BTN)
-BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN, SETTINGS_BTN)
-# The number boxes' arrows stand on their boxes' borders: the system joins the two.
-JOINED = {(JOBS_BOX, JOBS_SPIN), (S_INTERVAL_BOX, S_INTERVAL_SPIN), (S_JOBS_BOX, S_JOBS_SPIN),
-          (S_RETRIES_BOX, S_RETRIES_SPIN)}
+            SYNC_ALL_BTN)
+BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN)
+# 设置 ends the choices line.
+CONTROLS += (SETTINGS_BTN,)
+BUTTONS += (SETTINGS_BTN,)
+# The 设置 dialog's; its number boxes' arrows stand on their boxes' borders, as the main
+# window's do.
+SETTINGS_JOINED = {(S_INTERVAL_BOX, S_INTERVAL_SPIN), (S_JOBS_BOX, S_JOBS_SPIN), (S_RETRIES_BOX, S_RETRIES_SPIN)}
 SETTINGS_BUTTONS = (S_FOLDER_BROWSE, S_FILE_BROWSE, S_SAVE_BTN, S_CHECK_LOGIN_BTN, S_CANCEL_BTN)
 SETTINGS_TEXTS = (S_FOLDER_LABEL, S_COOKIE_LABEL, S_PASTE_RADIO, S_FILE_RADIO, S_FIREFOX_RADIO, S_INTERVAL_LABEL,
                   S_JOBS_LABEL, S_RETRIES_LABEL, S_SIDECARS_LABEL, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK)
@@ -899,7 +902,6 @@ class WindowInAWideFont(unittest.TestCase):
     setUp = WindowUnderWine.setUp
     tearDown = WindowUnderWine.tearDown
     open_window = WindowUnderWine.open_window
-    config_path = WindowUnderWine.config_path
     follow_file = WindowUnderWine.follow_file
     write_follow_file = WindowUnderWine.write_follow_file
     wait_for_rows = WindowUnderWine.wait_for_rows
@@ -909,27 +911,22 @@ class WindowInAWideFont(unittest.TestCase):
         width, height = (int(v) for v in self.driver.ask("client").split())
         return x, y, width, height
 
-    def expect_apart(self, what, area, controls):
-        """Every one of `controls` inside `area` (x, y, width, height on the screen) and clear of
-        the others; their places."""
-        cx, cy, cw, ch = area
-        rects = {control: self.driver.rect(control) for control in controls}
+    def expect_room(self, what):
+        d = self.driver
+        cx, cy, cw, ch = self.client_rect()
+        rects = {control: d.rect(control) for control in CONTROLS}
         for control, (x, y, w, h) in rects.items():
             self.assertTrue(cx <= x and x + w <= cx + cw and cy <= y and y + h <= cy + ch,
                             "%s: control %d at %r passes the client area %r" % (what, control, (x, y, w, h),
                                                                              (cx, cy, cw, ch)))
-        for a in controls:
-            for b in controls:
+        for a in CONTROLS:
+            for b in CONTROLS:
                 ax, ay, aw, ah = rects[a]
                 bx, by, bw, bh = rects[b]
-                if a < b and (a, b) not in JOINED:
+                # The number box's arrows stand on its border: the system joins the two.
+                if a < b and (a, b) != (JOBS_BOX, JOBS_SPIN):
                     self.assertFalse(ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah,
                                      "%s: controls %d %r and %d %r overlap" % (what, a, rects[a], b, rects[b]))
-        return rects
-
-    def expect_room(self, what):
-        d = self.driver
-        rects = self.expect_apart(what, self.client_rect(), CONTROLS)
         # A button holds its text and its frame; a column its title and the header's margins.
         for button in BUTTONS:
             self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
@@ -937,12 +934,23 @@ class WindowInAWideFont(unittest.TestCase):
             self.assertGreaterEqual(width, title + 12, what)
 
     def expect_settings_room(self, what):
-        """The same for the 设置 dialog: every control inside it and clear of the others, the
+        """The 设置 dialog: every control inside its client area and clear of the others, the
         buttons holding their texts and frames, the labels and choices their texts."""
         d = self.driver
         x, y = (int(v) for v in d.ask("origin", "dialog").split())
         width, height = (int(v) for v in d.ask("client", "dialog").split())
-        rects = self.expect_apart(what, (x, y, width, height), SETTINGS_CONTROLS)
+        rects = {control: d.rect(control) for control in SETTINGS_CONTROLS}
+        for control, (cx, cy, cw, ch) in rects.items():
+            self.assertTrue(x <= cx and cx + cw <= x + width and y <= cy and cy + ch <= y + height,
+                            "%s: control %d at %r passes the client area %r" % (what, control, rects[control],
+                                                                             (x, y, width, height)))
+        for a in SETTINGS_CONTROLS:
+            for b in SETTINGS_CONTROLS:
+                ax, ay, aw, ah = rects[a]
+                bx, by, bw, bh = rects[b]
+                if a < b and (a, b) not in SETTINGS_JOINED:
+                    self.assertFalse(ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah,
+                                     "%s: controls %d %r and %d %r overlap" % (what, a, rects[a], b, rects[b]))
         for button in SETTINGS_BUTTONS:
             self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
         for control in SETTINGS_TEXTS:

@@ -201,6 +201,13 @@ void drag(int x, int y, int to_x, int to_y) {
     wait_for_capture(false, 2000);
 }
 
+// A JSON array of `texts`.
+std::string json_array(const std::vector<std::wstring>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + json(texts[i]);
+    return out + "]";
+}
+
 // The 设置 dialog while it is open.
 HWND settings_dialog() {
     const HWND dialog = FindWindowW(SETTINGS_DIALOG_CLASS, nullptr);
@@ -225,7 +232,7 @@ HWND owned_window(HWND owner) {
 }
 
 // Reads a JSON string, as the texts of the answers are written: the escapes \", \\, \n, \r,
-// \t and \uXXXX (with surrogate pairs).
+// \t and \uXXXX, each a UTF-16 unit (two of them for a character past U+FFFF).
 std::wstring json_text(const std::string& text) {
     const std::wstring wide = utf8_to_utf16(text);
     std::wstring out;
@@ -262,13 +269,6 @@ bool paste(const std::wstring& text) {
     CloseClipboard();
     if (placed) press_keys("ctrl+v");
     return placed;
-}
-
-// A JSON array of `texts`.
-std::string json_array(const std::vector<std::wstring>& texts) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + json(texts[i]);
-    return out + "]";
 }
 
 std::string answer(const std::string& command, const std::string& rest) {
