@@ -20,7 +20,7 @@ STAMP = re.compile(r"^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] ")
 # What every Windows since 7 has in System32; nothing of the compiler's or a library's own.
 WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "bcrypt.dll", "crypt32.dll", "shell32.dll",
                 "ws2_32.dll", "user32.dll", "secur32.dll", "normaliz.dll", "iphlpapi.dll", "gdi32.dll", "comctl32.dll",
-                "winhttp.dll"}
+                "winhttp.dll", "comdlg32.dll", "ole32.dll"}
 PROGRAMS = ("快手视频下载.exe", "kuaishou-dl.exe")
 
 
