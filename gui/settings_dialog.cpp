@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,16 +12,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 
-#include <algorithm>
 #include <cmath>
 #include <ctime>
 
 #include "config/config_save.h"
 #include "config/run_keys.h"
-#include "gui/char_entry.h"
+#include "gui/measured_controls.h"
 #include "gui/post_to.h"
 #include "util/files.h"
 #include "window/crawl_choices.h"
@@ -41,46 +37,6 @@ QString picker_title(const char* caption) {
     if (title.endsWith(QStringLiteral("："))) title.chop(1);
     return title;
 }
-
-// The paste box: room for PASTE_BOX_CHARS average characters by PASTE_BOX_LINES lines of its
-// font, widened and heightened by the layout, never narrowed.
-class PasteBox final : public QPlainTextEdit {
-public:
-    PasteBox() {
-        setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-        setTabChangesFocus(true);
-        setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        const int frame = 2 * frameWidth();
-        const int margin = 2 * static_cast<int>(std::ceil(document()->documentMargin()));
-        return {static_cast<int>(std::ceil(PASTE_BOX_CHARS * metrics.averageCharWidth())) + frame + margin,
-                PASTE_BOX_LINES * static_cast<int>(std::ceil(metrics.lineSpacing())) + frame + margin};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-// A drop-down list as wide as its widest item needs. QComboBox's own hint leaves the style's
-// room for the arrow unscaled, so a large font loses the end of the text under the arrow:
-// here the text field itself is made to hold the widest item.
-class ItemsCombo final : public QComboBox {
-public:
-    QSize sizeHint() const override {
-        QSize hint = QComboBox::sizeHint();
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        option.rect = QRect(QPoint(0, 0), hint);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        int widest = 0;
-        for (int i = 0; i < count(); ++i) widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
-        // The label is drawn a pixel inside the field on either side.
-        hint.rwidth() += std::max(0, widest + 2 - field.width());
-        return hint;
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-};
 
 // A line that shows what the dialog works out (a folder, what a paste holds, an outcome):
 // plain text, wrapped where it is longer than the dialog is wide.
@@ -118,7 +74,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, SettingsDialogContext context)
       folder_browse_btn_(new QPushButton(text(BROWSE_TEXT))),
       preview_label_(status_line()),
       paste_radio_(new QRadioButton(text(COOKIE_PASTE_TEXT))),
-      paste_box_(new PasteBox),
+      paste_box_(new CharTextBox(PASTE_BOX_CHARS, PASTE_BOX_LINES)),
       paste_status_label_(status_line()),
       file_radio_(new QRadioButton(text(COOKIE_FILE_TEXT))),
       file_entry_(new CharEntry(SETTINGS_FILE_CHARS, QSizePolicy::MinimumExpanding)),
