@@ -32,8 +32,10 @@ CharTextBox::CharTextBox(int chars, int lines) : chars_(chars), lines_(lines) {
 QSize CharTextBox::sizeHint() const {
     const QFontMetricsF metrics(font());
     const int frame = 2 * frameWidth();
-    const int margin = 2 * ceil_px(document()->documentMargin());
-    return {ceil_px(chars_ * metrics.averageCharWidth()) + frame + margin,
+    const int margin = ceil_px(document()->documentMargin());
+    // The text starts below the document's margin and is cut at the box's lower edge: the
+    // margin counts once in the height, so that no part of a further line shows.
+    return {ceil_px(chars_ * metrics.averageCharWidth()) + frame + 2 * margin,
             lines_ * ceil_px(metrics.lineSpacing()) + frame + margin};
 }
 
