@@ -205,10 +205,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::start_download_btn_click() {
-    if (log_missing_config(log_text_)) {
-        open_settings();
-        return;
-    }
+    if (settings_first()) return;
     start_download(*user_id_entry_, *max_pages_entry_, *sync_check_, *jobs_box_, log_text_,
                    [this](CrawlOptions options) { start_crawl(std::move(options)); });
 }
@@ -237,13 +234,16 @@ void MainWindow::unfollow_click() {
 }
 
 void MainWindow::sync_all_click() {
-    if (log_missing_config(log_text_)) {
-        open_settings();
-        return;
-    }
+    if (settings_first()) return;
     SyncAllPress press =
         read_sync_all_press(follow_panel_->follow_file(), sync_check_->isChecked(), jobs_box_->value(), log_text_);
     start_crawl(std::move(press.options), std::move(press.job));
+}
+
+bool MainWindow::settings_first() {
+    if (!log_missing_config(log_text_)) return false;
+    open_settings();
+    return true;
 }
 
 void MainWindow::settings_click() {

@@ -106,6 +106,9 @@ private:
     void save_dir_ready(int crawl_number, const std::filesystem::path& save_path);
     void open_save_dir() const;
     void open_settings();
+    // A press that would crawl, without config.yaml: the line that says so, and 设置 instead.
+    // True when that was the press's answer.
+    bool settings_first();
     void crawls_changed();
 
     // Declared before the registry: the registry's crawls report into it until they have
