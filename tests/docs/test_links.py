@@ -10,10 +10,6 @@ import urllib.parse
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
-# Screenshots that a window test takes and a later commit adds; until then the page shows the
-# picture's caption in its place.
-PICTURES_TO_COME = {"docs/settings.png"}
-
 FENCE = re.compile(r"^(```|~~~).*?^\1[^\n]*$", re.M | re.S)
 CODE_SPAN = re.compile(r"(`+)(.+?)\1", re.S)
 LINK = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\s*\)")
@@ -63,8 +59,7 @@ def broken_links(page, root):
         file = os.path.normpath(os.path.join(os.path.dirname(page), path_part)) if path_part else page
         shown = os.path.relpath(file, root).replace(os.sep, "/")
         if not os.path.exists(file):
-            if shown not in PICTURES_TO_COME:
-                problems.append((target, f"no file {shown}"))
+            problems.append((target, f"no file {shown}"))
             continue
         if fragment:
             if os.path.isdir(file) or not file.endswith(".md"):
