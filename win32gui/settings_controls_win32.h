@@ -35,6 +35,8 @@ void apply_settings_font(SettingsDialog& dialog);
 // Places the controls; returns the client size that holds them.
 SIZE apply_settings_layout(SettingsDialog& dialog);
 
+// The form in the controls (settings_form_win32.cpp).
+
 // The controls show `form`: the paste box empty, every line under a control brought up to date.
 void show_settings_form(SettingsDialog& dialog, const SettingsForm& form);
 // The form as the controls hold it now, what is only shown taken from `before`.
@@ -48,3 +50,6 @@ void cookie_choice_changed(SettingsDialog& dialog);
 
 // The line beside the buttons.
 void show_outcome(SettingsDialog& dialog, const std::string& text);
+
+// The text of entry `index` of a drop-down list.
+std::string list_entry_text(HWND list, int index);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "window/settings_measures.h"
 #include "window/window_texts.h"
 
 namespace {
@@ -12,8 +13,6 @@ constexpr int INNER_GAP = 6;       // between an entry and its 浏览…, and be
 constexpr int LINE_GAP = 4;        // between a control and the line or control that goes with it
 constexpr int SECTION_GAP = 10;    // between the lines of different labels
 constexpr int BUTTONS_GAP = 14;    // above the buttons
-constexpr int FOLDER_CHARS = 48;   // the folder and file entries, in average characters
-constexpr int PASTE_LINES = 5;     // the paste box's height, in lines
 constexpr int STATUS_LINES = 2;    // the line under the paste box, and the outcome, may wrap once
 constexpr int INTERVAL_CHARS = 6;  // "3600.5"
 constexpr int COUNT_CHARS = 3;
@@ -65,8 +64,10 @@ SettingsLayout compute_settings_layout(const SettingsLayoutInput& in) {
     const int interval_box = entry(INTERVAL_CHARS) + in.spin_width;
     const int count_box = entry(COUNT_CHARS) + in.spin_width;
     const int list = std::max(entry(LIST_CHARS), entry(0) + in.firefox_widest + in.spin_width);
+    // The folder's and the file's entries share a width, each with its 浏览… at the right edge.
     const int beside = std::max({
-        entry(FOLDER_CHARS) + s(INNER_GAP) + browse,
+        entry(std::max(SETTINGS_FOLDER_CHARS, SETTINGS_FILE_CHARS)) + s(INNER_GAP) + browse,
+        entry(PASTE_BOX_CHARS),
         sum({radios[0], radios[1], radios[2], 2 * spacing}),
         sum({interval_box, spacing, in.jobs_label, count_box, spacing, in.retries_label, count_box}),
         sum({checks[0], checks[1], checks[2], 2 * spacing}),
@@ -97,7 +98,8 @@ SettingsLayout compute_settings_layout(const SettingsLayoutInput& in) {
     along(x, y, ch, {{&out.paste_radio, radios[0], ch, spacing}, {&out.file_radio, radios[1], ch, spacing},
                      {&out.firefox_radio, radios[2], ch, 0}});
     y += ch + s(LINE_GAP);
-    out.paste_box = {x, y, room, control_height(PASTE_LINES * th, in.dpi)};
+    // Exactly so many lines inside its edge: no sliver of a further line under the last.
+    out.paste_box = {x, y, room, PASTE_BOX_LINES * th + 2 * in.edge};
     y += out.paste_box.height + s(LINE_GAP);
     out.paste_status = {x, y, room, STATUS_LINES * th};
     y += out.paste_status.height + s(LINE_GAP);

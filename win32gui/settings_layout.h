@@ -14,6 +14,7 @@ struct SettingsLayoutInput {
     int avg_char_width = 0;  // its average Latin letter: the entries hold paths and numbers
     int check_width = 0;     // a check box's (and a radio button's) box
     int spin_width = 0;      // a number box's arrows
+    int edge = 0;            // a sunken edge's thickness, around the paste box's lines
     // The widths of the texts in the dialog's font.
     int save_folder_label = 0;
     int browse_text = 0;

@@ -11,6 +11,7 @@
 
 #include "tests/support/font_measure.h"
 #include "window/settings_form.h"
+#include "window/settings_measures.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ SettingsLayoutInput measured(int dpi, const Font& font) {
     in.avg_char_width = font.latin;
     in.check_width = scale(13, dpi);
     in.spin_width = scale(17, dpi);
+    in.edge = scale(2, dpi);
     const auto m = [&](const char* text) { return measure(text, font); };
     in.save_folder_label = m(SAVE_FOLDER_LABEL);
     in.browse_text = m(BROWSE_TEXT);
@@ -97,9 +99,12 @@ void expect_room(const SettingsLayoutInput& in, const SettingsLayout& l) {
     }
     EXPECT_GE(l.firefox_list.width, in.firefox_widest + in.spin_width);
     EXPECT_GE(l.outcome.width, in.checking_text);
-    EXPECT_GE(l.paste_box.height, 4 * in.text_height);
-    // A folder of 40 average characters shows whole in its entry; the numbers with their arrows.
-    EXPECT_GE(l.save_folder_entry.width, 40 * in.avg_char_width);
+    // The measures both windows give the entries and the box, in the dialog's font; the numbers
+    // with their arrows.
+    EXPECT_GE(l.save_folder_entry.width, SETTINGS_FOLDER_CHARS * in.avg_char_width);
+    EXPECT_GE(l.cookies_file_entry.width, SETTINGS_FILE_CHARS * in.avg_char_width);
+    EXPECT_GE(l.paste_box.width, PASTE_BOX_CHARS * in.avg_char_width);
+    EXPECT_EQ(l.paste_box.height, PASTE_BOX_LINES * in.text_height + 2 * in.edge);
     EXPECT_GE(l.interval_box.width, 6 * in.avg_char_width + in.spin_width);
     EXPECT_GE(l.jobs_box.width, 3 * in.avg_char_width + in.spin_width);
     EXPECT_GE(l.retries_box.width, 3 * in.avg_char_width + in.spin_width);
