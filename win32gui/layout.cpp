@@ -96,7 +96,8 @@ WindowLayout compute_layout(const LayoutInput& in) {
         x += width + gap_after;
         return r;
     };
-    out.auto_sync_check = unattended(in.check_width + s(CHECK_GAP) + in.auto_sync_text, control_height, s(CELL_SPACING));
+    out.auto_sync_check =
+        unattended(in.check_width + s(CHECK_GAP) + in.auto_sync_text, control_height, s(CELL_SPACING));
     out.every_label = unattended(in.every_text, in.text_height, s(CELL_SPACING));
     out.hours_box = unattended(entry_width(HOURS_CHARS) + in.spin_width, control_height, s(CELL_SPACING));
     out.hours_label = unattended(in.hours_text, in.text_height, s(CHOICE_SPACING));
