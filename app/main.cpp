@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     for (std::string& word : words) word_ptrs.push_back(word.data());
     word_ptrs.push_back(nullptr);
     const Options options = parse_command_line_args(static_cast<int>(words.size()), word_ptrs.data());
+    if (options.minimized) work_in_program_dir_when_portable();
 
     if (options.add_path) {
         const PathResult result = auto_add_to_path(true);

@@ -4,12 +4,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -18,8 +16,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 #include "follow/follow_file.h"
 #include "follow/followed.h"
@@ -32,34 +28,19 @@
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
 #include "gui/log_view_widget.h"
+#include "gui/measured_controls.h"
 #include "gui/post_to.h"
+#include "gui/settings_dialog.h"
 #include "gui/start_button.h"
 #include "gui/transfer_status_bar.h"
 #include "runlog/runlog.h"
 #include "util/files.h"
 #include "window/follow_presses.h"
 #include "window/follow_texts.h"
+#include "window/settings_press.h"
 #include "window/window_texts.h"
 
 namespace {
-
-// A single-line entry whose natural width holds `chars` average characters of its font.
-class CharEntry final : public QLineEdit {
-public:
-    explicit CharEntry(int chars) : chars_(chars) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
-
-    QSize sizeHint() const override {
-        // QLineEdit's own hint is 17 'x' wide plus its frame and margins: keep the frame and
-        // margins, change the room for text.
-        QSize hint = QLineEdit::sizeHint();
-        hint.rwidth() -= 17 * fontMetrics().horizontalAdvance(QLatin1Char('x'));
-        hint.rwidth() += static_cast<int>(std::ceil(chars_ * QFontMetricsF(font()).averageCharWidth()));
-        return hint;
-    }
-
-private:
-    int chars_;
-};
 
 QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
@@ -85,6 +66,7 @@ MainWindow::MainWindow(WindowSeams seams)
       sync_check_(new QCheckBox(text(SYNC_TEXT))),
       jobs_box_(new QSpinBox),
       open_dir_btn_(new QPushButton(text(OPEN_DIR_TEXT))),
+      settings_btn_(new QPushButton(text(SETTINGS_TEXT))),
       log_text_(new LogViewWidget),
       follow_panel_(new FollowPanel(follow_file_path())),
       status_bar_(new TransferStatusBar(tally_, [this] { return registry_->running(); })),
@@ -127,6 +109,8 @@ MainWindow::MainWindow(WindowSeams seams)
     choices_row->addWidget(jobs_box_);
     choices_row->addSpacing(CHOICE_SPACING);
     choices_row->addWidget(open_dir_btn_);
+    choices_row->addSpacing(CHOICE_SPACING);
+    choices_row->addWidget(settings_btn_);
     choices_row->addStretch(1);
     // Unattended running, on a second line under the first choice.
     auto_sync_row_ = new AutoSyncRow(choices.auto_sync_hours, read_autostart(program_));
@@ -170,7 +154,8 @@ MainWindow::MainWindow(WindowSeams seams)
     setTabOrder(stop_btn_, sync_check_);
     setTabOrder(sync_check_, jobs_box_);
     setTabOrder(jobs_box_, open_dir_btn_);
-    setTabOrder(open_dir_btn_, auto_sync_row_->auto_sync_check());
+    setTabOrder(open_dir_btn_, settings_btn_);
+    setTabOrder(settings_btn_, auto_sync_row_->auto_sync_check());
     setTabOrder(auto_sync_row_->auto_sync_check(), auto_sync_row_->hours_box());
     setTabOrder(auto_sync_row_->hours_box(), auto_sync_row_->autostart_check());
     setTabOrder(auto_sync_row_->autostart_check(), log_text_);
@@ -185,6 +170,7 @@ MainWindow::MainWindow(WindowSeams seams)
     connect(max_pages_entry_, &QLineEdit::returnPressed, start_btn_, &QPushButton::click);
     connect(stop_btn_, &QPushButton::clicked, this, [this] { registry_->stop_all(); });
     connect(open_dir_btn_, &QPushButton::clicked, this, [this] { open_save_dir(); });
+    connect(settings_btn_, &QPushButton::clicked, this, [this] { settings_click(); });
     connect(follow_panel_->follow_btn(), &QPushButton::clicked, this, [this] { follow_click(); });
     connect(follow_panel_->unfollow_btn(), &QPushButton::clicked, this, [this] { unfollow_click(); });
     connect(follow_panel_->sync_all_btn(), &QPushButton::clicked, this, [this] { sync_all_click(); });
@@ -211,12 +197,15 @@ MainWindow::MainWindow(WindowSeams seams)
 }
 
 MainWindow::~MainWindow() {
+    // An open 设置 goes first: a login check it runs stops while the log view still stands.
+    delete settings_dialog_;
     // Crawls still running (only when the program goes on without its window) stop first,
     // while the view and the tally they report to still stand.
     registry_.reset();
 }
 
 void MainWindow::start_download_btn_click() {
+    if (settings_first()) return;
     start_download(*user_id_entry_, *max_pages_entry_, *sync_check_, *jobs_box_, log_text_,
                    [this](CrawlOptions options) { start_crawl(std::move(options)); });
 }
@@ -245,9 +234,36 @@ void MainWindow::unfollow_click() {
 }
 
 void MainWindow::sync_all_click() {
+    if (settings_first()) return;
     SyncAllPress press =
         read_sync_all_press(follow_panel_->follow_file(), sync_check_->isChecked(), jobs_box_->value(), log_text_);
     start_crawl(std::move(press.options), std::move(press.job));
+}
+
+bool MainWindow::settings_first() {
+    if (!log_missing_config(log_text_)) return false;
+    open_settings();
+    return true;
+}
+
+void MainWindow::settings_click() {
+    (void)log_missing_config(log_text_);
+    open_settings();
+}
+
+SettingsDialog* MainWindow::settings_dialog() const { return settings_dialog_.data(); }
+
+void MainWindow::open_settings() {
+    if (settings_dialog_) {
+        settings_dialog_->raise();
+        settings_dialog_->activateWindow();
+        return;
+    }
+    settings_dialog_ = new SettingsDialog(
+        this, {user_id_entry_->text().toStdString(), follow_panel_->follow_file(), log_text_});
+    settings_dialog_->on_saved([this](const SettingsForm& saved) { jobs_box_->setValue(saved.concurrent_downloads); });
+    connect(settings_dialog_, &QDialog::finished, settings_dialog_, &QObject::deleteLater);
+    settings_dialog_->open();
 }
 
 // The button opens the folder of the most recently started crawl that has one.

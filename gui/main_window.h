@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
@@ -23,6 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class SettingsDialog;
 class TrayIcon;
 class TransferStatusBar;
 struct CrawlOptions;
@@ -56,6 +58,9 @@ public:
     QCheckBox* sync_check() const { return sync_check_; }
     QSpinBox* jobs_box() const { return jobs_box_; }
     QPushButton* open_dir_btn() const { return open_dir_btn_; }
+    QPushButton* settings_btn() const { return settings_btn_; }
+    // The 设置 dialog while it is open, else null.
+    SettingsDialog* settings_dialog() const;
     LogViewWidget* log_text() const { return log_text_; }
     FollowPanel* follow_panel() const { return follow_panel_; }
     TransferStatusBar* status_bar() const { return status_bar_; }
@@ -84,6 +89,10 @@ public:
     void unfollow_click();
     void sync_all_click();
 
+    // 设置 opens the settings dialog. Without config.yaml, 开始下载 and 同步全部 say so in the log
+    // and open it instead of starting anything (设置 says so too); its 保存 writes the file.
+    void settings_click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -96,6 +105,10 @@ private:
     void notify(const QString& text);
     void save_dir_ready(int crawl_number, const std::filesystem::path& save_path);
     void open_save_dir() const;
+    void open_settings();
+    // A press that would crawl, without config.yaml: the line that says so, and 设置 instead.
+    // True when that was the press's answer.
+    bool settings_first();
     void crawls_changed();
 
     // Declared before the registry: the registry's crawls report into it until they have
@@ -115,11 +128,13 @@ private:
     QCheckBox* sync_check_;
     QSpinBox* jobs_box_;
     QPushButton* open_dir_btn_;
+    QPushButton* settings_btn_;
     LogViewWidget* log_text_;
     FollowPanel* follow_panel_;
     TransferStatusBar* status_bar_;
     AutoSyncRow* auto_sync_row_;
     QLabel* next_sync_label_;
+    QPointer<SettingsDialog> settings_dialog_;
 
     AutoSyncClock clock_;
     std::function<void(const QString&)> notice_;

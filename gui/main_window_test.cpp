@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -11,15 +13,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "gui/auto_sync_row.h"
 #include "gui/follow_panel.h"
 #include "gui/log_view_widget.h"
 #include "gui/main_window.h"
+#include "gui/settings_dialog.h"
 #include "gui/transfer_status_bar.h"
 #include "runlog/runlog.h"
 #include "system/program_dir.h"
@@ -36,10 +44,34 @@ QWidget* row_widget(const MainWindow& root, int column) {
     return cell->layout()->itemAt(0)->widget();
 }
 
-// Geometry in the window's coordinates.
-QRect in_root(const MainWindow& root, const QWidget* widget) {
+// Geometry in the coordinates of `root`, the window the widget is in.
+QRect in_root(const QWidget& root, const QWidget* widget) {
     return QRect(widget->mapTo(&root, QPoint(0, 0)), widget->size());
 }
+
+// Each of `controls` lies inside `root` and clear of the others.
+void check_apart(const QWidget& root, const QList<QWidget*>& controls) {
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QVERIFY(controls[i]);
+        const QRect r = in_root(root, controls[i]);
+        QVERIFY2(root.rect().contains(r), qPrintable(controls[i]->metaObject()->className() + QString::number(i)));
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            QVERIFY2(!r.intersects(in_root(root, controls[j])), qPrintable(QString("%1 and %2").arg(i).arg(j)));
+    }
+}
+
+// config.yaml in the program folder for the length of a scope: a press of 开始下载 then goes
+// on to read the entries instead of asking for the settings.
+class ConfigFile {
+public:
+    explicit ConfigFile(const TempDir& dir) : path_(dir.path() / "config.yaml") { dir.write("config.yaml", "timeout: 5\n"); }
+    ~ConfigFile() { std::filesystem::remove(path_); }
+    ConfigFile(const ConfigFile&) = delete;
+    ConfigFile& operator=(const ConfigFile&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace
 
@@ -105,6 +137,7 @@ void MainWindowTest::texts_and_initial_state() {
     QCOMPARE(root_->stop_btn()->text(), QStringLiteral("停止"));
     QCOMPARE(root_->sync_check()->text(), QStringLiteral("只下载新视频"));
     QCOMPARE(root_->open_dir_btn()->text(), QStringLiteral("打开保存目录"));
+    QCOMPARE(root_->settings_btn()->text(), QStringLiteral("设置"));
     auto* jobs_label = qobject_cast<QLabel*>(root_->jobs_box()->parentWidget()->findChildren<QLabel*>().value(0));
     QVERIFY(jobs_label);
     QCOMPARE(jobs_label->text(), QStringLiteral("同时下载："));
@@ -172,6 +205,9 @@ void MainWindowTest::log_view_fills_the_rest() {
     QVERIFY(choices.contains(in_root(*root_, root_->open_dir_btn())));
     QVERIFY(in_root(*root_, root_->jobs_box()).left() > in_root(*root_, root_->sync_check()).right());
     QVERIFY(in_root(*root_, root_->open_dir_btn()).left() > in_root(*root_, root_->jobs_box()).right());
+    // 设置 right after 打开保存目录, on the same line.
+    QCOMPARE(in_root(*root_, root_->settings_btn()).left(), in_root(*root_, root_->open_dir_btn()).right() + 1 + 20);
+    QCOMPARE(in_root(*root_, root_->settings_btn()).center().y(), in_root(*root_, root_->open_dir_btn()).center().y());
 
     QCOMPARE(log.left(), 10);
     QCOMPARE(log.top(), choices.bottom() + 1 + 10);
@@ -246,27 +282,68 @@ void MainWindowTest::a_wide_cjk_font_fits_at_the_least_size() {
     QVERIFY2(root_->width() > 800, qPrintable(QString::number(root_->width())));
 
     FollowPanel* panel = root_->follow_panel();
-    QWidget* const controls[] = {row_widget(*root_, 0), root_->user_id_entry(), row_widget(*root_, 2),
-                                 root_->max_pages_entry(), root_->start_btn(), root_->stop_btn(),
-                                 root_->sync_check(), root_->jobs_box(), root_->open_dir_btn(), root_->log_text(),
-                                 panel->list(), panel->name_entry(), panel->follow_btn(), panel->unfollow_btn(),
-                                 panel->sync_all_btn()};
-    const QRect window = root_->rect();
-    for (std::size_t i = 0; i < std::size(controls); ++i) {
-        QVERIFY(controls[i]);
-        const QRect r = in_root(*root_, controls[i]);
-        QVERIFY2(window.contains(r), qPrintable(controls[i]->metaObject()->className() + QString::number(i)));
-        for (std::size_t j = i + 1; j < std::size(controls); ++j)
-            QVERIFY2(!r.intersects(in_root(*root_, controls[j])), qPrintable(QString("%1 and %2").arg(i).arg(j)));
-    }
-    for (const QPushButton* b : {root_->start_btn(), root_->stop_btn(), root_->open_dir_btn(), panel->follow_btn(),
-                                 panel->unfollow_btn(), panel->sync_all_btn()})
+    check_apart(*root_, {row_widget(*root_, 0), root_->user_id_entry(), row_widget(*root_, 2), root_->max_pages_entry(),
+                         root_->start_btn(), root_->stop_btn(), root_->sync_check(), root_->jobs_box(),
+                         root_->open_dir_btn(), root_->settings_btn(), root_->log_text(), panel->list(),
+                         panel->name_entry(), panel->follow_btn(), panel->unfollow_btn(), panel->sync_all_btn()});
+    for (const QPushButton* b : {root_->start_btn(), root_->stop_btn(), root_->open_dir_btn(), root_->settings_btn(),
+                                 panel->follow_btn(), panel->unfollow_btn(), panel->sync_all_btn()})
         QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()), qPrintable(b->text()));
     const QHeaderView* header = panel->list()->header();
     for (int column = 0; column < header->count(); ++column) {
         const QString title = panel->list()->headerItem()->text(column);
         QVERIFY2(header->sectionSize(column) >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
     }
+
+    // 设置 made as small as it lets itself be: every control whole, each clear of the others,
+    // every caption whole.
+    QTest::mouseClick(root_->settings_btn(), Qt::LeftButton);
+    SettingsDialog* dialog = root_->settings_dialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->resize(1, 1);
+    QTRY_COMPARE(dialog->size(), dialog->minimumSize());
+    const QList<QWidget*> dialog_controls{
+        dialog->folder_entry(), dialog->folder_browse_btn(), dialog->preview_label(), dialog->paste_radio(),
+        dialog->paste_box(), dialog->paste_status_label(), dialog->file_radio(), dialog->file_entry(),
+        dialog->file_browse_btn(), dialog->firefox_radio(), dialog->firefox_list(), dialog->interval_box(),
+        dialog->jobs_box(), dialog->retries_box(), dialog->info_json_check(), dialog->cover_check(),
+        dialog->nfo_check(), dialog->save_btn(), dialog->check_login_btn(), dialog->cancel_btn(),
+        dialog->outcome_label()};
+    QList<QWidget*> apart = dialog_controls;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->buddy()) apart << label;
+    QCOMPARE(apart.size(), dialog_controls.size() + 6);  // the six captions of the left column
+    check_apart(*dialog, apart);
+    for (const QWidget* w : apart) {
+        // Every control at least as big as it asks to be; every caption whole.
+        QVERIFY2(w->width() >= w->minimumSizeHint().width(), w->metaObject()->className());
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(b->text()));
+            QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(b->text()));
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && label->buddy())
+            QVERIFY2(w->width() >= w->fontMetrics().horizontalAdvance(label->text()), qPrintable(label->text()));
+    }
+    // The entries and the boxes keep the room they are measured for.
+    for (const QWidget* w : std::initializer_list<const QWidget*>{dialog->folder_entry(), dialog->file_entry(),
+                                                                   dialog->paste_box(), dialog->interval_box(),
+                                                                   dialog->jobs_box(), dialog->retries_box(),
+                                                                   dialog->firefox_list()})
+        QVERIFY2(w->width() >= w->sizeHint().width(), w->metaObject()->className());
+    // The drop-down list's text field holds its widest item.
+    QComboBox* list = dialog->firefox_list();
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.rect = list->rect();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(field.width() >= list->fontMetrics().horizontalAdvance(list->itemText(i)), qPrintable(list->itemText(i)));
+    // The wrapped lines have the height their text needs at the width they got.
+    dialog->outcome_label()->setText(QStringLiteral("无法自动修改配置项 interval：用 {…} 写成的映射无法在原处修改，请手动修改"));
+    QTRY_VERIFY(dialog->outcome_label()->height() >= dialog->outcome_label()->heightForWidth(dialog->outcome_label()->width()));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!root_->settings_dialog());
 }
 
 void MainWindowTest::log_view_font() {
@@ -280,6 +357,7 @@ void MainWindowTest::log_view_font() {
 }
 
 void MainWindowTest::button_reports_empty_id_in_the_view() {
+    const ConfigFile config(program_dir_);
     root_->user_id_entry()->setText(QStringLiteral(" \t　"));
     root_->max_pages_entry()->setText(QStringLiteral("abc"));
     QTest::mouseClick(root_->start_btn(), Qt::LeftButton);
@@ -296,6 +374,7 @@ void MainWindowTest::button_reports_empty_id_in_the_view() {
 // Enter in either entry is a press of 开始下载: here with an empty id, so each press only
 // reports the empty id.
 void MainWindowTest::enter_in_either_entry_presses_start() {
+    const ConfigFile config(program_dir_);
     for (QLineEdit* entry : {root_->user_id_entry(), root_->max_pages_entry()}) {
         entry->setFocus();
         QTest::keyClick(entry, Qt::Key_Return);
@@ -306,7 +385,8 @@ void MainWindowTest::enter_in_either_entry_presses_start() {
 
 void MainWindowTest::tab_follows_the_row() {
     const QList<QWidget*> order{root_->user_id_entry(), root_->max_pages_entry(), root_->start_btn(),
-                                root_->stop_btn(), root_->sync_check(), root_->jobs_box(), root_->open_dir_btn()};
+                                root_->stop_btn(), root_->sync_check(), root_->jobs_box(), root_->open_dir_btn(),
+                                root_->settings_btn(), root_->auto_sync_row()->auto_sync_check()};
     // Disabled buttons take no focus: enable them to see their place.
     root_->stop_btn()->setEnabled(true);
     root_->open_dir_btn()->setEnabled(true);

@@ -1,14 +1,13 @@
 """Smoke run of the real window under a private X server, driven like a person would.
 
-    window_smoke.py EXE OUT_DIR [--docs PNG]
+    window_smoke.py EXE OUT_DIR
 
 Starts Xvfb on a free display and the program in window mode with a config.yaml beside it
 that points at the local fake of the service. Types a user id and a page limit, clicks the
 start button and waits for the done line in the log file. Then starts a second crawl with
 the Enter key, on a slow video: watches the status bar's progress bar move, takes a
-screenshot of the window during the download (OUT_DIR/window.png; also copied to PNG with
---docs), clicks 停止 and checks that the crawl stops, keeping a prefix of the video
-(OUT_DIR/window-stopped.png). Last, starts a third crawl whose video stalls half-way and
+screenshot of the window during the download (OUT_DIR/window.png), clicks 停止 and checks
+that the crawl stops, keeping a prefix of the video (OUT_DIR/window-stopped.png). Last, starts a third crawl whose video stalls half-way and
 closes the window during that download: the program must end at once, with status 0,
 leaving the partial file on disk.
 
@@ -178,7 +177,7 @@ def log_text(program_dir):
     return text
 
 
-def run(exe, out_dir, docs):
+def run(exe, out_dir):
     for tool, package in [("xdotool", "xdotool"), ("import", "imagemagick"), ("convert", "imagemagick")]:
         check(shutil.which(tool), "%s is missing (Debian package %s)" % (tool, package))
     fonts = subprocess.run(["fc-list", ":lang=zh", "family"], capture_output=True, text=True).stdout
@@ -270,8 +269,6 @@ def run(exe, out_dir, docs):
             shutil.copyfile(moving, os.path.join(out_dir, "not-moving.png"))
             raise Failure("the progress bar does not move: filled pixels %s" % fills)
         screen.screenshot(window, shot)
-        if docs:
-            shutil.copyfile(shot, docs)
         screen.click(window, row.stop, row.y)
         watching = os.path.join(root, "videos", "bob", "正在下载的视频_3001.mp4")
         wait_for("the stop line", lambda: "[INFO] 爬取已停止，本次完整下载视频 0 个" in log_text(program_dir), timeout=10)
@@ -320,13 +317,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("exe")
     parser.add_argument("out_dir")
-    parser.add_argument("--docs", help="also copy the screenshot here")
     args = parser.parse_args()
     if not shutil.which("Xvfb"):
         print("SKIP: Xvfb is not installed (Debian package xvfb)")
         return SKIP
     try:
-        run(os.path.abspath(args.exe), os.path.abspath(args.out_dir), args.docs)
+        run(os.path.abspath(args.exe), os.path.abspath(args.out_dir))
     except Failure as failure:
         print("FAIL: " + str(failure))
         return 1

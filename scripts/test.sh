@@ -81,14 +81,15 @@ asan_build() {
 # the configuration replaced while others read it, file claims racing for one video, the
 # workers of one crawl with their retries and the hosts' shared hold-backs, the window's
 # hand-over of worker lines, the crawls' reports to the status bar and stop requests, automatic
-# proxy answers shared by requests. tests/CMakeLists.txt lists the files that hold them.
-tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileClaim\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds|ConcurrentWritersLoseNothing|AutomaticProxy\.'
+# proxy answers shared by requests, a login check handed back to its dialog or stopped with it.
+# tests/CMakeLists.txt lists the files that hold them.
+tsan_tests='RunLog\.Concurrent|ReplacementIsWholeWhileOtherThreadsRead|FileClaim\.ThreadsRacing|PageWorkers\.|RetryPolicy\.Holds|ConcurrentWritersLoseNothing|AutomaticProxy\.|LoginCheckWorker\.'
 tsan_build() {
   cmake --preset tsan >/dev/null
   local targets=(ksdl_unit_tests)
   if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
     targets+=(ksdl_gui_log_view_widget_test ksdl_gui_window_crawl_test ksdl_gui_window_controls_test
-              ksdl_gui_transfer_status_bar_test)
+              ksdl_gui_transfer_status_bar_test ksdl_gui_settings_dialog_test)
   fi
   cmake --build build-tsan -j"$(nproc)" --target "${targets[@]}"
 }
@@ -124,7 +125,7 @@ stamp "TSan and fuzz builds (the rest of them)"
 wait_for_build later
 stamp "TSan tests"
 if grep -q '^KSDL_BUILD_GUI:BOOL=ON' build-tsan/CMakeCache.txt; then
-  tsan_tests+='|gui\.log_view_widget|gui\.window_crawl|gui\.window_controls|gui\.transfer_status_bar'
+  tsan_tests+='|gui\.log_view_widget|gui\.window_crawl|gui\.window_controls|gui\.transfer_status_bar|gui\.settings_dialog'
 fi
 # Qt is not built with TSan (see tests/tsan.supp); the window test starts its fake service
 # with fork and exec, which TSan allows once told to.

@@ -47,6 +47,12 @@ void set_data_dir(const DataDir& choice) {
         USER_DATA_DIR.reset();
 }
 
+void work_in_program_dir_when_portable() {
+    if (USER_DATA_DIR || !dir_is_writable(program_dir())) return;
+    std::error_code ec;
+    std::filesystem::current_path(program_dir(), ec);
+}
+
 void report_data_dir(LogView* text_widget) {
     if (!USER_DATA_DIR) return;
     log_info("[INFO] 程序目录不可写，配置和日志位于：" + path_to_utf8(*USER_DATA_DIR), text_widget);

@@ -42,6 +42,13 @@ bool dir_is_writable(const std::filesystem::path& dir);
 std::filesystem::path data_dir();
 void set_data_dir(const DataDir& choice);
 
+// Makes the program directory the working folder when the program keeps its files there and
+// can write there (an unpacked folder), and changes nothing otherwise. For a start by the
+// system's start-up entry, which begins wherever the system pleases (Windows' Run entries in
+// its own system folder): the program then works where a double click starts it, so that a
+// relative save folder names the same folder.
+void work_in_program_dir_when_portable();
+
 // Logs "[INFO] 程序目录不可写，配置和日志位于：{dir}" when the per-user folder is in use, and
 // nothing otherwise, so that a run beside the program logs exactly the lines it always did.
 // Called at the start of a command-line crawl and once the window has been built.

@@ -11,8 +11,9 @@
 // flushed to the disk before it atomically takes the real one's place. Whatever fails, the old
 // file stays as it was and nothing is left beside it.
 
-// The permissions of a file that does not exist yet: Shared as any new file of the user
-// (0666 less the umask), Private for the user alone (0600). A file that exists keeps its own.
+// The permissions of the file: Shared as any new file of the user (0666 less the umask), and
+// a file that exists keeps its own; Private for the user alone: 0600 when new, and a file
+// that exists keeps only its owner's bits (a file that holds a login is read by nobody else).
 enum class NewFileMode { Shared, Private };
 
 // Gets the file's current bytes (nullopt when there is no file yet) and returns the new bytes,

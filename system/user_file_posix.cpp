@@ -123,7 +123,9 @@ std::variant<Temporary, std::string> make_temporary(const std::filesystem::path&
             return failure(error);
         };
         if (exists) {
-            if (::fchmod(fd, existing.st_mode & 07777) != 0) return fail(errno);
+            // A file for the user alone (it holds a login) loses what the group and others had.
+            const mode_t keep = mode == NewFileMode::Private ? 0700 : 07777;
+            if (::fchmod(fd, existing.st_mode & keep) != 0) return fail(errno);
             // The group too, where the folder's owner may give it (a shared folder); else the
             // user's own group, as for any file the user makes.
             (void)!::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);

@@ -59,6 +59,7 @@ TEST(UserFilePosix, ALinkLoopIsAnError) {
     EXPECT_TRUE(edit_user_file(dir.path() / "a", add_line("x"), NewFileMode::Shared).has_value());
 }
 
+// A shared file keeps its mode; a file for the user alone is, or becomes, the user's only.
 TEST(UserFilePosix, AFileKeepsItsModeAndANewOneGetsTheChosenOne) {
     const mode_t old_umask = ::umask(022);
     struct Case {
@@ -66,8 +67,9 @@ TEST(UserFilePosix, AFileKeepsItsModeAndANewOneGetsTheChosenOne) {
         NewFileMode mode;
         mode_t expected;
     };
-    for (const Case& c : {Case{0600, NewFileMode::Shared, 0600}, Case{0640, NewFileMode::Private, 0640},
-                          Case{0604, NewFileMode::Shared, 0604}, Case{std::nullopt, NewFileMode::Private, 0600},
+    for (const Case& c : {Case{0600, NewFileMode::Shared, 0600}, Case{0640, NewFileMode::Private, 0600},
+                          Case{0744, NewFileMode::Private, 0700}, Case{0604, NewFileMode::Shared, 0604},
+                          Case{std::nullopt, NewFileMode::Private, 0600},
                           Case{std::nullopt, NewFileMode::Shared, 0644}}) {
         TempDir dir;
         const auto file = dir.path() / "follow.txt";

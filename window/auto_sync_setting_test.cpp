@@ -6,27 +6,12 @@
 
 #include "config/config.h"
 #include "config/run_keys.h"
-#include "system/data_dir.h"
-#include "system/program_dir.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_folder.h"
 
 namespace {
 
-class SaveAutoSyncHours : public ::testing::Test {
-protected:
-    // config.yaml is read from and written to the program's folder here.
-    void SetUp() override {
-        before_ = program_dir();
-        set_program_dir(dir.path());
-        set_data_dir({dir.path(), false});
-    }
-    void TearDown() override {
-        set_program_dir(before_);
-        set_data_dir({before_, false});
-    }
-    TempDir dir;
-    std::filesystem::path before_;
-};
+// config.yaml is read from and written to the program's folder here.
+class SaveAutoSyncHours : public InProgramFolder {};
 
 // Only the one key changes; comments, order and line ends of the rest stay byte for byte.
 TEST_F(SaveAutoSyncHours, ChangesOnlyThatKey) {

@@ -6,9 +6,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "system/data_dir.h"
-#include "system/program_dir.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_folder.h"
 #include "util/files.h"
 
 #ifndef _WIN32
@@ -38,23 +36,11 @@ const std::string JSON_EXPORT = R"([
  {"domain": "www.kuaishou.com", "hostOnly": true, "name": "userId", "path": "/", "secure": false, "session": true, "value": "42"}
 ])";
 
-class SettingsFormTest : public ::testing::Test {
+class SettingsFormTest : public InProgramFolder {
 protected:
-    void SetUp() override {
-        before_ = program_dir();
-        set_program_dir(dir.path());
-        set_data_dir({dir.path(), false});
-    }
-    void TearDown() override {
-        set_program_dir(before_);
-        set_data_dir({before_, false});
-    }
     std::filesystem::path config_path() const { return dir.path() / "config.yaml"; }
     SettingsForm read() const { return read_settings_form(read_config_as_written(), dir.path(), NOW); }
     std::string config_text() const { return dir.read(config_path()); }
-
-    TempDir dir;
-    std::filesystem::path before_;
 };
 
 // Opening and saving without a change writes nothing, whatever shape save_dir_prefix has; the

@@ -457,8 +457,9 @@ def serve_scenario(path, record_file=None):
     """Serves a scenario: {"pages": [feed responses], "videos": {name: {"size": n, ...modes}}}.
     "pages_by_cursor": {cursor: response} answers each request by the cursor it sends, so that
     crawls running side by side each walk the whole feed; "pages_by_user": {user_id: {cursor:
-    response}} gives some users a feed of their own (the others get "pages_by_cursor"). Video
-    addresses in the pages may use the text {base} for this server's address. With
+    response}} gives some users a feed of their own (the others get "pages_by_cursor"); a page
+    with "stall_seconds" is answered that much later. Video addresses in the pages may use the
+    text {base} for this server's address. With
     `record_file`, every request is appended to it as a JSON line."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
@@ -476,7 +477,9 @@ def serve_scenario(path, record_file=None):
 
         def answer(index, body):
             request = json.loads(body)
-            return by_user.get(str(request["user_id"]), by_cursor)[str(request["pcursor"])]
+            page = by_user.get(str(request["user_id"]), by_cursor)[str(request["pcursor"])]
+            time.sleep(page.get("stall_seconds", 0))
+            return page
         svc.feed = answer
     print(svc.port, flush=True)
     try:

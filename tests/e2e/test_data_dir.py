@@ -99,6 +99,30 @@ class DataDirTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(self.work, "relative")))
         self.assert_program_dir_untouched()
 
+    def test_started_by_the_start_up_entry_it_works_where_it_keeps_its_files(self):
+        # A folder of the user's own: the folder it was started in stays the working folder.
+        folder = os.path.join(self.xdg, "kuaishou-dl")
+        os.makedirs(folder, mode=0o700)
+        with open(os.path.join(folder, "config.yaml"), "w", encoding="utf-8") as f:
+            f.write(config_text("http://127.0.0.1:1/feed"))
+        if self.as_user:
+            os.chown(folder, NOBODY, NOBODY)
+            os.chown(os.path.join(folder, "config.yaml"), NOBODY, NOBODY)
+        run = self.run_program("-u", "3x9k", "-n", "--minimized", XDG_CONFIG_HOME=self.xdg)
+        self.assertIn("[OK] 保存目录创建成功：videos/3x9k", run.stdout_messages())
+        self.assertTrue(os.path.isdir(os.path.join(self.work, "videos", "3x9k")))
+        self.assert_program_dir_untouched()
+
+        # An unpacked folder that keeps everything beside the program: it works there, as when
+        # it is double-clicked; without --minimized, where it was started.
+        os.chmod(self.program_dir, 0o755)
+        shutil.copy(os.path.join(folder, "config.yaml"), self.program_dir)
+        for extra, place in ((["--minimized"], self.program_dir), ([], self.work)):
+            shutil.rmtree(os.path.join(self.work, "videos"), ignore_errors=True)
+            run = self.run_program("-u", "3x9k", "-n", *extra, as_user=False, XDG_CONFIG_HOME=self.xdg)
+            self.assertIn("[OK] 保存目录创建成功：videos/3x9k", run.stdout_messages(), extra)
+            self.assertTrue(os.path.isdir(os.path.join(place, "videos", "3x9k")), extra)
+
     def test_writable_program_folder_keeps_everything_beside_the_program(self):
         if self.as_user:
             as_user = False

@@ -136,8 +136,8 @@ INPUT mouse_input(DWORD flags) {
     return input;
 }
 
-// `clicks` presses of the left button at a point of the screen, close enough in time to make
-// a double click of two.
+// `clicks` presses of the left button (or the right one) at a point of the screen, close
+// enough in time to make a double click of two.
 void click_at(int x, int y, int clicks = 1, bool right = false) {
     SetCursorPos(x, y);
     Sleep(30);
@@ -155,12 +155,40 @@ void click(HWND control) {
     click_at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-// The left button pressed at one point, moved in steps to another and let go there.
+// The window that holds the mouse captured on the window's thread, if any.
+HWND capture_of_window() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(WINDOW, nullptr), &info)) return nullptr;
+    return info.hwndCapture;
+}
+
+// Waits up to `ms` for the main window itself to take the mouse (or for nothing to hold it). A
+// press that landed on a control instead gives the control the mouse, which is no drag.
+bool wait_for_capture(bool taken, int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        const HWND holder = capture_of_window();
+        if (taken ? holder == WINDOW : holder == nullptr) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// The left button pressed at one point, moved in steps to another and let go there. A busy
+// machine may deliver the press before the pointer's new place has reached the window, so
+// the press is made again until the window has taken the mouse (a drag of the bar captures
+// it), and the moves begin only then.
 void drag(int x, int y, int to_x, int to_y) {
-    SetCursorPos(x, y);
-    Sleep(30);
-    std::vector<INPUT> down{mouse_input(MOUSEEVENTF_LEFTDOWN)};
-    send_inputs(down);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SetCursorPos(x, y);
+        Sleep(30 + 100 * attempt);
+        std::vector<INPUT> down{mouse_input(MOUSEEVENTF_LEFTDOWN)};
+        send_inputs(down);
+        if (wait_for_capture(true, 1000)) break;
+        std::vector<INPUT> up{mouse_input(MOUSEEVENTF_LEFTUP)};
+        send_inputs(up);
+        wait_for_capture(false, 1000);
+    }
     constexpr int STEPS = 10;
     for (int i = 1; i <= STEPS; ++i) {
         SetCursorPos(x + (to_x - x) * i / STEPS, y + (to_y - y) * i / STEPS);
@@ -168,6 +196,7 @@ void drag(int x, int y, int to_x, int to_y) {
     }
     std::vector<INPUT> up{mouse_input(MOUSEEVENTF_LEFTUP)};
     send_inputs(up);
+    wait_for_capture(false, 2000);
 }
 
 // The text of part `part` of another process's status bar.
