@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "window/gui.h"
@@ -47,15 +48,20 @@ int create_gui(int /*argc*/, char** /*argv*/, const WindowStart& start) {
                                                        ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    // Never freed: the process ends with the window, abandoning crawls that point into it.
-    auto* window = new MainWindow(seams_from_environment());
-    const HWND hwnd = open_main_window(*window);
+    auto owned = std::make_unique<MainWindow>(seams_from_environment());
+    const HWND hwnd = open_main_window(*owned);
     if (!hwnd) {
-        // Wine without a display, for one, refuses the window without saying why.
+        // Wine without a display, for one, refuses the window without saying why, after it
+        // was made far enough to start reading the followed list: the window goes before the
+        // program ends, and waits for that read, which would otherwise run on into the exit.
         const DWORD error = GetLastError();
+        owned.reset();
         report_no_window(error ? "无法创建窗口：" + system_message(error) : std::string("无法创建窗口"));
         return NO_WINDOW_STATUS;
     }
+    // Never freed from here on: the process ends with the window, abandoning crawls that point
+    // into it.
+    MainWindow* window = owned.release();
     show_at_start(*window, start.minimized);
     UpdateWindow(hwnd);
     SetFocus(window->user_id_entry);
