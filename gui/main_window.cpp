@@ -337,10 +337,7 @@ void MainWindow::auto_sync_choice_changed() {
 void MainWindow::autostart_clicked() {
     QCheckBox* box = auto_sync_row_->autostart_check();
     // A click on a stale entry's half-checked box writes it afresh for this program.
-    const bool want = box->checkState() != Qt::Unchecked;
-    const AutostartChange change = want ? enable_autostart(program_) : disable_autostart();
-    if (!change.ok) log_info("[WARN] 开机自动启动未能更改：" + change.message, log_text_);
-    auto_sync_row_->show_autostart(read_autostart(program_));
+    auto_sync_row_->show_autostart(change_autostart(program_, box->checkState() != Qt::Unchecked, log_text_));
 }
 
 void MainWindow::notify(const QString& text) {

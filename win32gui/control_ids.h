@@ -23,6 +23,16 @@ enum ControlId : int {
     ID_SYNC_ALL_BTN,
 };
 
+// The unattended line under the choices.
+enum UnattendedControlId : int {
+    ID_AUTO_SYNC_CHECK = 201,
+    ID_EVERY_LABEL,
+    ID_HOURS_BOX,
+    ID_HOURS_SPIN,
+    ID_HOURS_LABEL,
+    ID_AUTOSTART_CHECK,
+};
+
 inline constexpr wchar_t MAIN_WINDOW_CLASS[] = L"KuaishouDlMainWindow";
 
 // 设置 on the main window's choices line, and the 设置 dialog's class and its controls, in the

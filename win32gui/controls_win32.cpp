@@ -8,6 +8,8 @@
 #include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
+#include "win32gui/unattended_line_win32.h"
+#include "window/auto_sync_setting.h"
 #include "window/crawl_choices.h"
 #include "window/follow_texts.h"
 #include "window/settings_form.h"
@@ -23,19 +25,34 @@ HWND child(MainWindow& w, const wchar_t* cls, std::string_view text, DWORD style
 
 void place(HWND control, const Rect& r) { MoveWindow(control, r.x, r.y, r.width, r.height, TRUE); }
 
-// `text` shows over `control` while the pointer rests on it.
-void add_tip(const MainWindow& w, HWND control, std::string_view text) {
-    std::wstring wide = utf8_to_utf16(text);
+// The tool of `control` in the window's tooltip, with `text`.
+TOOLINFOW tool_of(const MainWindow& w, HWND control, std::wstring& text) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = w.hwnd;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = wide.data();
-    SendMessageW(w.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = text.data();
+    return tool;
 }
 
 }  // namespace
+
+HWND create_child(MainWindow& w, const wchar_t* cls, std::string_view text, DWORD style, int id, DWORD ex_style) {
+    return child(w, cls, text, style, id, ex_style);
+}
+
+void add_tip(const MainWindow& w, HWND control, std::string_view text) {
+    std::wstring wide = utf8_to_utf16(text);
+    const TOOLINFOW tool = tool_of(w, control, wide);
+    SendMessageW(w.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void set_tip(const MainWindow& w, HWND control, std::string_view text) {
+    std::wstring wide = utf8_to_utf16(text);
+    const TOOLINFOW tool = tool_of(w, control, wide);
+    SendMessageW(w.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
 
 std::string control_text(HWND control) {
     const int length = GetWindowTextLengthW(control);
@@ -45,8 +62,13 @@ std::string control_text(HWND control) {
 }
 
 // Created in the row's order, which is also the order Tab follows: the row, the choices, the
-// log view, and last the followed-creators list.
+// unattended line, the log view, and last the followed-creators list.
 void create_controls(MainWindow& w) {
+    // The tips of the controls that have one are added as the controls are made.
+    w.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+
     w.user_id_label = child(w, L"STATIC", USER_ID_LABEL, SS_LEFT, ID_USER_ID_LABEL);
     w.user_id_entry = child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_USER_ID_ENTRY, WS_EX_CLIENTEDGE);
     w.max_pages_label = child(w, L"STATIC", MAX_PAGES_LABEL, SS_LEFT, ID_MAX_PAGES_LABEL);
@@ -68,15 +90,16 @@ void create_controls(MainWindow& w) {
     w.open_dir_btn = child(w, L"BUTTON", OPEN_DIR_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_OPEN_DIR_BTN);
     w.settings_btn = child(w, L"BUTTON", SETTINGS_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_SETTINGS_BTN);
 
+    // What config.yaml holds already is not saved again as the line shows it.
+    w.auto_sync.saved_hours = choices.auto_sync_hours;
+    create_unattended_line(w, choices.auto_sync_hours);
+
     w.log_edit = create_log_edit(w.hwnd, ID_LOG_VIEW);
     w.log_view.attach(w.log_edit);
     create_follow_panel(w);
     w.status_bar.create(w.hwnd, ID_STATUS_BAR);
 
     // The save folder's full path shows over 打开保存目录.
-    w.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
     add_tip(w, w.open_dir_btn, "");
     add_tip(w, w.follow_name_entry, FOLLOW_NAME_TIP);
 
@@ -94,6 +117,8 @@ void apply_fonts(MainWindow& w) {
                          w.follow_list, w.follow_name_entry, w.follow_btn, w.unfollow_btn, w.sync_all_btn}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.ui_font), TRUE);
     }
+    for (HWND control : {w.auto_sync_check, w.every_label, w.hours_box, w.hours_label, w.autostart_check})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.ui_font), TRUE);
     SendMessageW(w.log_edit, WM_SETFONT, reinterpret_cast<WPARAM>(w.log_font), TRUE);
     fit_follow_columns(w);
     if (old_ui) DeleteObject(old_ui);
@@ -118,6 +143,10 @@ LayoutInput measure_layout(const MainWindow& w, Rect area) {
     in.jobs_label = text_width(dc, JOBS_LABEL);
     in.settings_text = text_width(dc, SETTINGS_TEXT);
     in.open_dir_text = text_width(dc, OPEN_DIR_TEXT);
+    in.auto_sync_text = text_width(dc, AUTO_SYNC_TEXT);
+    in.every_text = text_width(dc, AUTO_SYNC_EVERY_TEXT);
+    in.hours_text = text_width(dc, AUTO_SYNC_HOURS_TEXT);
+    in.autostart_text = text_width(dc, AUTOSTART_TEXT);
     in.follow_text = text_width(dc, FOLLOW_TEXT);
     in.unfollow_text = text_width(dc, UNFOLLOW_TEXT);
     in.sync_all_text = text_width(dc, SYNC_ALL_TEXT);
@@ -155,6 +184,12 @@ void apply_layout(MainWindow& w) {
     SendMessageW(w.jobs_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.jobs_box), 0);
     place(w.settings_btn, layout.settings_btn);
     place(w.open_dir_btn, layout.open_dir_btn);
+    place(w.auto_sync_check, layout.auto_sync_check);
+    place(w.every_label, layout.every_label);
+    place(w.hours_box, layout.hours_box);
+    SendMessageW(w.hours_spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(w.hours_box), 0);
+    place(w.hours_label, layout.hours_label);
+    place(w.autostart_check, layout.autostart_check);
     place(w.log_edit, layout.log_view);
     place(w.follow_list, layout.follow_list);
     place(w.follow_name_entry, layout.follow_name_entry);

@@ -14,6 +14,7 @@
 #include "window/followed_rows_loader.h"
 #include "runlog/runlog.h"
 #include "util/wide_text_win32.h"
+#include "win32gui/auto_sync_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/main_window_win32.h"
 #include "win32gui/settings_dialog_win32.h"
@@ -23,12 +24,6 @@
 namespace {
 
 enum Column : int { NAME, ID, LAST_SYNC };
-
-HWND child(MainWindow& w, const wchar_t* cls, std::string_view text, DWORD style, int id, DWORD ex_style = 0) {
-    const std::wstring wide = utf8_to_utf16(text);
-    return CreateWindowExW(ex_style, cls, wide.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, w.hwnd,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
 
 void add_column(HWND list, int column, std::string_view title) {
     std::wstring text = utf8_to_utf16(title);
@@ -147,27 +142,29 @@ void show_follow_rows(MainWindow& w, const FollowedRows& rows) {
     InvalidateRect(w.follow_list, nullptr, TRUE);
     enable_unfollow(w);
     if (std::exchange(w.report_follow_error, false) && rows.error) log_info(*rows.error, &w.log_view);
+    auto_sync_rows_shown(w, rows);
 }
 
 }  // namespace
 
 void create_follow_panel(MainWindow& w) {
     w.follow_file = follow_file_path();
-    w.follow_list = child(w, WC_LISTVIEWW, "", WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                          ID_FOLLOW_LIST, WS_EX_CLIENTEDGE);
+    w.follow_list = create_child(w, WC_LISTVIEWW, "", WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                                 ID_FOLLOW_LIST, WS_EX_CLIENTEDGE);
     SendMessageW(w.follow_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     add_column(w.follow_list, NAME, FOLLOW_NAME_COLUMN);
     add_column(w.follow_list, ID, FOLLOW_ID_COLUMN);
     add_column(w.follow_list, LAST_SYNC, FOLLOW_LAST_SYNC_COLUMN);
 
-    w.follow_name_entry = child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_FOLLOW_NAME_ENTRY, WS_EX_CLIENTEDGE);
+    w.follow_name_entry =
+        create_child(w, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ID_FOLLOW_NAME_ENTRY, WS_EX_CLIENTEDGE);
     // The hint stays while the entry is empty, also when it has the focus.
     const std::wstring placeholder = utf8_to_utf16(FOLLOW_NAME_PLACEHOLDER);
     SendMessageW(w.follow_name_entry, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(placeholder.c_str()));
-    w.follow_btn = child(w, L"BUTTON", FOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_FOLLOW_BTN);
-    w.unfollow_btn = child(w, L"BUTTON", UNFOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_UNFOLLOW_BTN);
-    w.sync_all_btn = child(w, L"BUTTON", SYNC_ALL_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_SYNC_ALL_BTN);
+    w.follow_btn = create_child(w, L"BUTTON", FOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_FOLLOW_BTN);
+    w.unfollow_btn = create_child(w, L"BUTTON", UNFOLLOW_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_UNFOLLOW_BTN);
+    w.sync_all_btn = create_child(w, L"BUTTON", SYNC_ALL_TEXT, WS_TABSTOP | BS_PUSHBUTTON, ID_SYNC_ALL_BTN);
     EnableWindow(w.unfollow_btn, FALSE);
     w.follow_rows = std::make_unique<FollowedRowsLoader>(
         w.follow_file, [&w](std::function<void()> task) { w.queue.post(std::move(task)); },

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "window/gui.h"
@@ -12,6 +14,7 @@
 #include "runlog/runlog.h"
 #include "system/console.h"
 #include "system/data_dir.h"
+#include "util/files.h"
 #include "util/wide_text_win32.h"
 #include "win32gui/main_window_win32.h"
 
@@ -25,6 +28,18 @@ void release_own_console() {
     if (GetConsoleWindow() && GetConsoleProcessList(processes, 2) == 1) FreeConsole();
 }
 
+// The window's tests read its notices from the file named in KSDL_TEST_NOTICE_FILE, when it
+// is set: one UTF-8 line each, appended as the notice is shown.
+Win32WindowSeams seams_from_environment() {
+    Win32WindowSeams seams;
+    const wchar_t* name = _wgetenv(L"KSDL_TEST_NOTICE_FILE");
+    if (!name || !*name) return seams;
+    seams.notice = [path = std::filesystem::path(name)](const std::string& text) {
+        if (FilePtr file = open_file(path, "ab")) std::fputs((text + "\n").c_str(), file.get());
+    };
+    return seams;
+}
+
 }  // namespace
 
 int create_gui(int /*argc*/, char** /*argv*/, const WindowStart& start) {
@@ -33,17 +48,21 @@ int create_gui(int /*argc*/, char** /*argv*/, const WindowStart& start) {
                                                        ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    // Never freed: the process ends with the window, abandoning crawls that point into it.
-    auto* window = new MainWindow;
-    const HWND hwnd = open_main_window(*window);
+    auto owned = std::make_unique<MainWindow>(seams_from_environment());
+    const HWND hwnd = open_main_window(*owned);
     if (!hwnd) {
-        // Wine without a display, for one, refuses the window without saying why.
+        // Wine without a display, for one, refuses the window without saying why, after it
+        // was made far enough to start reading the followed list: the window goes before the
+        // program ends, and waits for that read, which would otherwise run on into the exit.
         const DWORD error = GetLastError();
+        owned.reset();
         report_no_window(error ? "无法创建窗口：" + system_message(error) : std::string("无法创建窗口"));
         return NO_WINDOW_STATUS;
     }
-    // The notification area is not yet this window's: minimised until it is.
-    ShowWindow(hwnd, start.minimized ? SW_SHOWMINNOACTIVE : SW_SHOWDEFAULT);
+    // Never freed from here on: the process ends with the window, abandoning crawls that point
+    // into it.
+    MainWindow* window = owned.release();
+    show_at_start(*window, start.minimized);
     UpdateWindow(hwnd);
     SetFocus(window->user_id_entry);
     start_log_file();

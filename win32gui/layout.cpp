@@ -11,6 +11,7 @@ constexpr int BUTTON_PADDING = 24;   // a button's room left and right of its te
 constexpr int MIN_BUTTON_WIDTH = 75;
 constexpr int CHECK_GAP = 6;         // between a check box's box and its text
 constexpr int JOBS_CHARS = 3;
+constexpr int HOURS_CHARS = 3;       // up to 168
 constexpr int SPLITTER_WIDTH = 6;    // the bar between the log view and the list
 constexpr int PANEL_SPACING = 6;     // between the list's parts
 constexpr int MIN_LOG_WIDTH = 100;   // what dragging the list wider leaves the log view
@@ -95,9 +96,26 @@ WindowLayout compute_layout(const LayoutInput& in) {
     // end widens the least width with them.
     const int choices_right = x + s(FRAME_MARGIN);
 
+    // The unattended line under the choices, lined up with them: 自动同步, 每 [N] 小时 with the
+    // cells' spacing, then 开机自动启动 a choice's spacing away.
+    x = in.area.x + s(FRAME_MARGIN + CELL_SPACING);
+    const int unattended_top = choices_top + control_height + s(CELL_SPACING);
+    const auto unattended = [&](int width, int height, int gap_after) {
+        const Rect r{x, centred(unattended_top, control_height, height), width, height};
+        x += width + gap_after;
+        return r;
+    };
+    out.auto_sync_check =
+        unattended(in.check_width + s(CHECK_GAP) + in.auto_sync_text, control_height, s(CELL_SPACING));
+    out.every_label = unattended(in.every_text, in.text_height, s(CELL_SPACING));
+    out.hours_box = unattended(entry_width(HOURS_CHARS) + in.spin_width, control_height, s(CELL_SPACING));
+    out.hours_label = unattended(in.hours_text, in.text_height, s(CHOICE_SPACING));
+    out.autostart_check = unattended(in.check_width + s(CHECK_GAP) + in.autostart_text, control_height, 0);
+    const int unattended_right = x + s(FRAME_MARGIN);
+
     // The log view takes the rest, with its spacing on every side; the list, when there is
     // one, takes its column from the right of it.
-    const int log_top = choices_top + control_height + s(LOG_SPACING);
+    const int log_top = unattended_top + control_height + s(LOG_SPACING);
     const int log_height = std::max(0, in.area.bottom() - s(LOG_SPACING) - log_top);
     const int room = std::max(0, in.area.width - 2 * s(LOG_SPACING));
     int panel_width = 0;
@@ -112,11 +130,12 @@ WindowLayout compute_layout(const LayoutInput& in) {
         panel_width = std::clamp(in.follow_width, least_panel_width, most);
     }
 
-    // The least area: the widest of the row, the choices, and the log view at its least with
-    // the list at its least beside it; in height, the rows and then the log view's least or
-    // the list's (its buttons under two lines of list), whichever is more.
+    // The least area: the widest of the row, the two lines of choices, and the log view at its
+    // least with the list at its least beside it; in height, the rows and then the log view's
+    // least or the list's (its buttons under two lines of list), whichever is more.
     const int least_log_row = 2 * s(LOG_SPACING) + s(MIN_LOG_WIDTH) + splitter_width + least_panel_width;
-    out.least_width = std::max({row_right - in.area.x, choices_right - in.area.x, least_log_row});
+    out.least_width =
+        std::max({row_right - in.area.x, choices_right - in.area.x, unattended_right - in.area.x, least_log_row});
     const int least_panel_height = in.follow_width > 0
         ? MIN_LIST_ROWS * control_height + 3 * (s(PANEL_SPACING) + control_height)
         : 0;

@@ -44,6 +44,11 @@ struct LayoutInput {
     int jobs_label = 0;
     int settings_text = 0;  // 设置, the choices' last button, after 打开保存目录
     int open_dir_text = 0;
+    // The unattended line under the choices: 自动同步 [ ] 每 [N] 小时 and 开机自动启动 [ ].
+    int auto_sync_text = 0;
+    int every_text = 0;
+    int hours_text = 0;
+    int autostart_text = 0;
     // The followed-creators list: the width it is to have (0: no list), and the widths of its
     // buttons' texts.
     int follow_width = 0;
@@ -56,13 +61,14 @@ struct WindowLayout {
     Rect user_id_label, user_id_entry, max_pages_label, max_pages_entry, start_btn, stop_btn;
     Rect settings_btn;  // the choices' last, after open_dir_btn
     Rect sync_check, jobs_label, jobs_box, open_dir_btn;
+    Rect auto_sync_check, every_label, hours_box, hours_label, autostart_check;
     Rect log_view;
     // Empty without a list. The list's width is the one asked for, held between what its
     // buttons need and what leaves the log view its least width.
     Rect splitter;
     Rect follow_list, follow_name_entry, follow_btn, unfollow_btn, sync_all_btn;
-    // The least area in which all of the above fit: the row and the choices at their full
-    // width (the widest of them decides), the log view and the list at their least.
+    // The least area in which all of the above fit: the row and the two lines of choices at
+    // their full width (the widest of them decides), the log view and the list at their least.
     int least_width = 0;
     int least_height = 0;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "window/auto_sync_setting.h"
 #include "window/follow_texts.h"
 #include "window/settings_form.h"
 #include "window/window_texts.h"
@@ -37,6 +38,10 @@ LayoutInput measured(int dpi, const Font& font, int width, int height, int follo
     in.jobs_label = measure(JOBS_LABEL, font);
     in.settings_text = measure(SETTINGS_TEXT, font);
     in.open_dir_text = measure(OPEN_DIR_TEXT, font);
+    in.auto_sync_text = measure(AUTO_SYNC_TEXT, font);
+    in.every_text = measure(AUTO_SYNC_EVERY_TEXT, font);
+    in.hours_text = measure(AUTO_SYNC_HOURS_TEXT, font);
+    in.autostart_text = measure(AUTOSTART_TEXT, font);
     in.follow_width = follow_width;
     in.follow_text = measure(FOLLOW_TEXT, font);
     in.unfollow_text = measure(UNFOLLOW_TEXT, font);
@@ -51,6 +56,8 @@ std::vector<std::pair<const char*, Rect>> controls(const WindowLayout& l) {
         {"settings_btn", l.settings_btn},
         {"start_btn", l.start_btn}, {"stop_btn", l.stop_btn}, {"sync_check", l.sync_check},
         {"jobs_label", l.jobs_label}, {"jobs_box", l.jobs_box}, {"open_dir_btn", l.open_dir_btn},
+        {"auto_sync_check", l.auto_sync_check}, {"every_label", l.every_label}, {"hours_box", l.hours_box},
+        {"hours_label", l.hours_label}, {"autostart_check", l.autostart_check},
         {"log_view", l.log_view}, {"splitter", l.splitter}, {"follow_list", l.follow_list},
         {"follow_name_entry", l.follow_name_entry}, {"follow_btn", l.follow_btn},
         {"unfollow_btn", l.unfollow_btn}, {"sync_all_btn", l.sync_all_btn}};
@@ -84,6 +91,11 @@ void expect_room(const LayoutInput& in, const WindowLayout& l) {
         EXPECT_GE(button.width, text + scale(2 * 6, in.dpi));
     }
     EXPECT_GE(l.sync_check.width, in.check_width + in.sync_text);
+    EXPECT_GE(l.auto_sync_check.width, in.check_width + in.auto_sync_text);
+    EXPECT_GE(l.every_label.width, in.every_text);
+    EXPECT_GE(l.hours_box.width, 3 * in.avg_char_width + in.spin_width);
+    EXPECT_GE(l.hours_label.width, in.hours_text);
+    EXPECT_GE(l.autostart_check.width, in.check_width + in.autostart_text);
     if (in.follow_width > 0) {
         EXPECT_GE(l.follow_btn.width, in.follow_text + scale(12, in.dpi));
         EXPECT_GE(l.unfollow_btn.width, in.unfollow_text + scale(12, in.dpi));
@@ -155,6 +167,60 @@ TEST(Layout, TheChoicesWiderThanTheRowDecideTheLeastWidth) {
     }
 }
 
+// The unattended line stands a cell's spacing under the choices and lines up with them, in
+// the fonts people have at 100 % and 150 %: 自动同步, 每, the hours box and 小时 a cell's
+// spacing apart, 开机自动启动 a choice's spacing after them, each as wide as its measured text.
+// The log view and the list begin under it.
+TEST(Layout, TheUnattendedLineUnderTheChoices) {
+    struct Case {
+        const char* name;
+        int dpi;
+        Font font;
+    };
+    const Case cases[] = {
+        {"Tahoma, 100 %", 96, {13, 11, 5}},
+        {"a Chinese system's UI font, 150 %", 144, {24, 18, 10}},
+        {"a wide CJK font and larger text, 100 %", 96, {21, 16, 9}},
+        {"a wide CJK font and larger text, 150 %", 144, {32, 24, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = [&](int logical) { return scale(logical, c.dpi); };
+        const LayoutInput in = measured(c.dpi, c.font, s(800), s(578), s(FOLLOW_PANEL_WIDTH));
+        const WindowLayout l = compute_layout(in);
+        EXPECT_EQ(l.auto_sync_check.x, l.sync_check.x);
+        EXPECT_EQ(l.auto_sync_check.y, l.sync_check.bottom() + s(5));
+        EXPECT_EQ(l.auto_sync_check.height, l.sync_check.height);
+        EXPECT_EQ(l.auto_sync_check.width, in.check_width + s(6) + in.auto_sync_text);
+        EXPECT_EQ(l.every_label.x, l.auto_sync_check.right() + s(5));
+        EXPECT_EQ(l.every_label.width, in.every_text);
+        EXPECT_EQ(l.hours_box.x, l.every_label.right() + s(5));
+        EXPECT_EQ(l.hours_box.width, l.jobs_box.width);  // as many digits, and the arrows
+        EXPECT_EQ(l.hours_box.y, l.auto_sync_check.y);
+        EXPECT_EQ(l.hours_label.x, l.hours_box.right() + s(5));
+        EXPECT_EQ(l.hours_label.width, in.hours_text);
+        for (const Rect& label : {l.every_label, l.hours_label}) {
+            EXPECT_EQ(label.height, c.font.height);
+            EXPECT_NEAR(label.y * 2 + label.height, l.hours_box.y * 2 + l.hours_box.height, 1);
+        }
+        EXPECT_EQ(l.autostart_check.x, l.hours_label.right() + s(20));
+        EXPECT_EQ(l.autostart_check.y, l.auto_sync_check.y);
+        EXPECT_EQ(l.autostart_check.width, in.check_width + s(6) + in.autostart_text);
+        EXPECT_EQ(l.log_view.y, l.autostart_check.bottom() + s(10));
+        EXPECT_EQ(l.follow_list.y, l.log_view.y);
+    }
+}
+
+// The unattended line, once it is the widest, decides the least width like the others.
+TEST(Layout, TheUnattendedLineWiderThanTheOthersDecidesTheLeastWidth) {
+    LayoutInput in = measured(96, {16, 12, 7}, 800, 578, 0);
+    const int before = compute_layout(in).least_width;
+    in.autostart_text = 700;
+    const WindowLayout l = compute_layout(in);
+    EXPECT_GT(l.least_width, before);
+    EXPECT_EQ(l.least_width, l.autostart_check.right() + 10);
+}
+
 // The list's columns hold their titles with the header's margins and their widest cells with
 // theirs; the last one takes the rest of the list, or needs more and the list scrolls.
 TEST(Layout, ColumnsHoldTheirTitlesAndCells) {
@@ -195,6 +261,10 @@ LayoutInput input(int dpi, int width, int height) {
     in.jobs_label = scale(60, dpi);
     in.settings_text = scale(24, dpi);
     in.open_dir_text = scale(72, dpi);
+    in.auto_sync_text = scale(48, dpi);
+    in.every_text = scale(12, dpi);
+    in.hours_text = scale(24, dpi);
+    in.autostart_text = scale(72, dpi);
     in.follow_text = scale(24, dpi);
     in.unfollow_text = scale(48, dpi);
     in.sync_all_text = scale(48, dpi);
@@ -229,10 +299,10 @@ TEST(Layout, TheRowAtNinetySixDpi) {
     EXPECT_EQ(l.jobs_label.x, l.sync_check.right() + 20);
     EXPECT_EQ(l.jobs_box.x, l.jobs_label.right());
     EXPECT_EQ(l.open_dir_btn.x, l.jobs_box.right() + 20);
-    // The log view: 10 pixels on every side, the rest of the area.
+    // The log view: 10 pixels on every side, the rest of the area, under the unattended line.
     EXPECT_EQ(l.log_view.x, 10);
     EXPECT_EQ(l.log_view.right(), 790);
-    EXPECT_EQ(l.log_view.y, l.sync_check.bottom() + 10);
+    EXPECT_EQ(l.log_view.y, l.auto_sync_check.bottom() + 10);
     EXPECT_EQ(l.log_view.bottom(), 568);
 }
 

@@ -4,18 +4,19 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "system/console.h"
+#include "system/program_dir.h"
 #include "util/files.h"
 #include "util/wide_text_win32.h"
+#include "win32gui/auto_sync_win32.h"
 #include "win32gui/dpi_win32.h"
 #include "win32gui/follow_panel_win32.h"
 #include "win32gui/layout.h"
 #include "win32gui/settings_dialog_win32.h"
 #include "win32gui/splitter_win32.h"
+#include "win32gui/tray_window_win32.h"
+#include "win32gui/unattended_line_win32.h"
 #include "window/crawl_choices.h"
 #include "window/crawl_registry.h"
 #include "window/follow_texts.h"
@@ -28,6 +29,7 @@ namespace {
 // Posted by the queue when tasks wait for the window's thread.
 constexpr UINT WM_RUN_QUEUE = WM_APP + 1;
 constexpr UINT_PTR STATUS_TIMER = 1;
+constexpr UINT_PTR AUTO_SYNC_TIMER = 2;
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
 constexpr DWORD WINDOW_EX_STYLE = WS_EX_CONTROLPARENT;
 
@@ -37,6 +39,8 @@ void crawls_changed(MainWindow& w) {
     w.status_bar.refresh(w.tally, running, SpeedMeter::Clock::now());
     // A crawl that ended may have synced a followed creator's folder.
     reload_follow_list(w);
+    // A crawl started by hand that ended may let a held-back automatic run go.
+    auto_sync_tick(w);
 }
 
 // The button opens the folder of the most recently started crawl that has one.
@@ -47,13 +51,7 @@ void save_dir_ready(MainWindow& w, int crawl_number, const std::filesystem::path
     const std::filesystem::path absolute = std::filesystem::absolute(save_path, ec);
     w.save_dir = ec ? save_path : absolute;
     EnableWindow(w.open_dir_btn, TRUE);
-    std::wstring tip = w.save_dir.wstring();
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = w.hwnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(w.open_dir_btn);
-    tool.lpszText = tip.data();
-    SendMessageW(w.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    set_tip(w, w.open_dir_btn, path_to_utf8(w.save_dir));
 }
 
 // The start button's action (start_download_btn_click): reads the inputs on the window's
@@ -70,7 +68,7 @@ void on_open_dir(const MainWindow& w) {
     ShellExecuteW(w.hwnd, L"open", w.save_dir.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void on_command(MainWindow& w, int id) {
+void on_command(MainWindow& w, int id, int code) {
     switch (id) {
     case ID_START_BTN:
         on_start(w);
@@ -99,6 +97,16 @@ void on_command(MainWindow& w, int id) {
     case ID_SYNC_ALL_BTN:
         on_sync_all(w);
         break;
+    case ID_AUTO_SYNC_CHECK:
+        on_auto_sync_choice(w);
+        break;
+    case ID_HOURS_BOX:
+        // The arrows write their number into the box as well.
+        if (code == EN_CHANGE) on_auto_sync_choice(w);
+        break;
+    case ID_AUTOSTART_CHECK:
+        on_autostart_click(w);
+        break;
     default:
         break;
     }
@@ -123,15 +131,6 @@ void on_get_min_max_info(const MainWindow& w, MINMAXINFO& info) {
     info.ptMinTrackSize.y = std::max(info.ptMinTrackSize.y, outer.bottom - outer.top);
 }
 
-// Closing the window ends the program at once: crawls still running are abandoned wherever
-// they are. They hold pointers into the window, so nothing is torn down.
-[[noreturn]] void on_close() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    restore_console();
-    std::_Exit(0);
-}
-
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         auto* w = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
@@ -140,6 +139,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     }
     auto* w = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
+    if (message == taskbar_created_message()) {
+        // The shell started afresh, with an empty notification area.
+        add_tray_icon(*w);
+        return 0;
+    }
 
     switch (message) {
     case WM_CREATE:
@@ -148,6 +152,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         create_controls(*w);
         apply_fonts(*w);
         SetTimer(hwnd, STATUS_TIMER, STATUS_REFRESH_MS, nullptr);
+        SetTimer(hwnd, AUTO_SYNC_TIMER, static_cast<UINT>(w->auto_sync.clock.tick.count()), nullptr);
         return 0;
     case WM_SIZE:
         apply_layout(*w);
@@ -163,7 +168,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         on_dpi_changed(*w, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
         return 0;
     case WM_COMMAND:
-        on_command(*w, LOWORD(wparam));
+        on_command(*w, LOWORD(wparam), HIWORD(wparam));
         return 0;
     case WM_NOTIFY: {
         const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
@@ -174,9 +179,16 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         w->queue.run_pending();
         return 0;
     case WM_TIMER:
+        if (wparam == AUTO_SYNC_TIMER) {
+            auto_sync_tick(*w);
+            return 0;
+        }
         // Also runs tasks whose wake-up message could not be posted.
         w->queue.run_pending();
         w->status_bar.refresh(w->tally, w->registry->running(), SpeedMeter::Clock::now());
+        return 0;
+    case WM_TRAY:
+        on_tray(*w, wparam, lparam);
         return 0;
     case WM_CTLCOLORSTATIC:
         // The read-only log view keeps the look of a text area, not of a disabled one.
@@ -194,7 +206,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         if (splitter_message(*w, message, wparam, lparam)) return message == WM_SETCURSOR ? TRUE : 0;
         break;
     case WM_CLOSE:
-        on_close();
+        on_close(*w);
+        return 0;
     default:
         break;
     }
@@ -218,11 +231,15 @@ void start_crawl(MainWindow& w, CrawlOptions options, CrawlRegistry::Job job) {
     w.registry->start(std::move(options), std::move(observer), std::move(job));
 }
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(Win32WindowSeams seams)
     : queue([this] { return hwnd && PostMessageW(hwnd, WM_RUN_QUEUE, 0, 0); }),
       log_view(queue),
       registry(std::make_unique<CrawlRegistry>([this](std::function<void()> task) { queue.post(std::move(task)); },
-                                               [this] { crawls_changed(*this); })) {}
+                                               [this] { crawls_changed(*this); })),
+      notice(std::move(seams.notice)),
+      program(locate_program(nullptr)) {
+    auto_sync.clock = std::move(seams.clock);
+}
 
 MainWindow::~MainWindow() {
     // Crawls still running (only when the program goes on without its window) stop first,
@@ -260,5 +277,6 @@ HWND open_main_window(MainWindow& w) {
     // The status bar has its parts now: its texts are there from the start, not from the
     // timer's first tick.
     w.status_bar.refresh(w.tally, 0, SpeedMeter::Clock::now());
+    add_tray_icon(w);
     return hwnd;
 }

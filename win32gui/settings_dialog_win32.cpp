@@ -188,6 +188,12 @@ bool register_dialog_class() {
 }
 
 void open_settings_dialog(MainWindow& w) {
+    // Asked again while it is open (from the notification area's menu): the one there comes
+    // to the front.
+    if (w.settings_dialog) {
+        SetForegroundWindow(w.settings_dialog);
+        return;
+    }
     if (!register_dialog_class()) return;
     SettingsDialog d(w);
     d.dpi = w.dpi;
@@ -199,7 +205,9 @@ void open_settings_dialog(MainWindow& w) {
         return;
     size_dialog(d, 0, 0);
     centre_over_owner(d.hwnd, w.hwnd);
+    w.settings_dialog = d.hwnd;
     run_modal(d.hwnd, w.hwnd, settings_item(d, ID_SETTINGS_FOLDER_ENTRY), d.closed);
+    w.settings_dialog = nullptr;
     DeleteObject(d.font);
 }
 

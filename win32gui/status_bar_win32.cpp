@@ -8,6 +8,7 @@
 #include "util/wide_text_win32.h"
 #include "win32gui/dpi_win32.h"
 #include "win32gui/layout.h"
+#include "window/auto_sync_schedule.h"
 #include "window/status_text.h"
 #include "window/transfer_tally.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int BAR_WIDTH = 260;
 constexpr int PART_PADDING = 16;
-enum Part { CRAWLS, SAVED, SPEED, PROGRESS_TEXT, PROGRESS_BAR, PART_COUNT };
+enum Part { CRAWLS, SAVED, SPEED, NEXT_SYNC, PROGRESS_TEXT, PROGRESS_BAR, PART_COUNT };
 
 void set_part(HWND bar, int part, const std::string& utf8) {
     const std::wstring text = utf8_to_utf16(utf8);
@@ -51,6 +52,7 @@ void Win32StatusBar::layout(HFONT font, UINT dpi) {
         text_width(dc, crawls_text(888)) + padding,
         text_width(dc, saved_text(88888)) + padding,
         text_width(dc, speed_status_text(999.99 * 1024 * 1024)) + padding,
+        text_width(dc, next_auto_sync_text(WallClock::now())) + padding,
         text_width(dc, "100.0% (8888.88MB/8888.88MB)") + padding,
         0,
     };
@@ -97,3 +99,5 @@ void Win32StatusBar::show_progress(const TransferTally& tally) {
     if (!marquee) SendMessageW(progress_, PBM_SETPOS, reading.steps, 0);
     set_part(bar_, PROGRESS_TEXT, reading.text);
 }
+
+void Win32StatusBar::show_next_sync(const std::string& text) { set_part(bar_, NEXT_SYNC, text); }

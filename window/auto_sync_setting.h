@@ -1,7 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "system/autostart.h"
+
+class LogView;
 
 // The texts of the window's unattended controls, the same in every front end.
 inline constexpr const char* AUTO_SYNC_TEXT = "自动同步";
@@ -18,3 +23,8 @@ inline constexpr int DEFAULT_AUTO_SYNC_HOURS = 6;
 // Stores the window's 自动同步 choice in config.yaml as `auto_sync_hours` (0: off), changing
 // only that key. Nothing when it was stored, else one "[WARN]" line that says why not.
 [[nodiscard]] std::optional<std::string> save_auto_sync_hours(int hours);
+
+// A click on 开机自动启动 that asks for the start-up entry (`want`) or for none: writes the entry
+// for `program` or removes it, logs one "[WARN] 开机自动启动未能更改：…" line to `view` when that
+// fails, and returns what the entry holds afterwards, for the box to show.
+[[nodiscard]] AutostartState change_autostart(const std::filesystem::path& program, bool want, LogView* view);

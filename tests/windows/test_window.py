@@ -42,6 +42,10 @@ SETTINGS_CONTROLS = tuple(range(301, 331))
 (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
  JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, STATUS_BAR, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
  SYNC_ALL_BTN) = range(101, 119)
+AUTO_SYNC_CHECK, EVERY_LABEL, HOURS_BOX, HOURS_SPIN, HOURS_LABEL, AUTOSTART_CHECK = range(201, 207)
+# The parts of the status bar: the next automatic sync is the fourth.
+NEXT_SYNC_PART = 3
+RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
 def wait_for(what, predicate, timeout=60.0):
@@ -123,6 +127,11 @@ def reg_add(env, key, name, value, kind="REG_SZ"):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
 
 
+def reg_delete(env, key, name):
+    subprocess.run([wine.LOADER, "reg", "delete", key, "/v", name, "/f"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
+
+
 def start_session(cls, screen, fonts):
     """A private X server with a screen of `screen` pixels, and a Wine prefix of its own made
     with its display (Wine's desktop process starts with the first program and keeps the
@@ -185,24 +194,56 @@ class WindowUnderWine(unittest.TestCase):
     def save_dir(self, user):
         return os.path.join(self.work, "videos", user)
 
-    def open_window(self, feed, exe=None):
+    def open_window(self, feed, exe=None, extra="", args=(), shown=True):
+        """The program with a config.yaml for the fake service (and `extra` lines), its notices
+        written to notices.txt; `shown`: waits until the window is shown and its entry has the
+        focus, else only until it exists."""
         self.service.feed = feed
-        with open(os.path.join(self.program_dir, "config.yaml"), "w", encoding="utf-8") as f:
-            f.write(harness.config_text(self.service.url("/feed"),
-                                        save_dir_prefix=os.path.join(self.work, "videos", "{user_id}")))
+        self.write_config(extra)
         self.stdout = open(os.path.join(self.work, "stdout.txt"), "wb")
         self.addCleanup(self.stdout.close)
-        self.program = subprocess.Popen(wine.command(exe or self.exe, []), cwd=self.work, env=self.env, stdout=self.stdout,
-                                        stderr=subprocess.STDOUT)
+        env = dict(self.env, KSDL_TEST_NOTICE_FILE=self.notice_file())
+        self.program = subprocess.Popen(wine.command(exe or self.exe, list(args)), cwd=self.work, env=env,
+                                        stdout=self.stdout, stderr=subprocess.STDOUT)
         self.driver = Driver(self.env)
+        if not shown:
+            self.driver.ask("find")
+            return
         self.driver.ask("wait")
         wait_for("the entry to take the focus", lambda: self.driver.focus() == USER_ID_ENTRY, timeout=15)
 
+    def write_config(self, extra=""):
+        with open(self.config_file(), "w", encoding="utf-8") as f:
+            f.write(harness.config_text(self.service.url("/feed"),
+                                        save_dir_prefix=os.path.join(self.work, "videos", "{user_id}"), extra=extra))
+
+    def config_file(self):
+        return os.path.join(self.program_dir, "config.yaml")
+
+    def config_bytes(self):
+        with open(self.config_file(), "rb") as f:
+            return f.read()
+
+    def end_program(self):
+        """Ends the program as a crash would, for the next open_window."""
+        if self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        self.driver.close()
+        self.program = self.driver = None
+
+    def notice_file(self):
+        return os.path.join(self.work, "notices.txt")
+
+    def notices(self):
+        """The notices the window has shown, in order."""
+        if not os.path.exists(self.notice_file()):
+            return []
+        with open(self.notice_file(), encoding="utf-8") as f:
+            return f.read().splitlines()
+
     def view(self):
         return self.driver.text(LOG_VIEW)
-
-    def config_path(self):
-        return os.path.join(self.program_dir, "config.yaml")
 
     def follow_file(self):
         """follow.txt beside config.yaml, in the program's folder."""
@@ -256,20 +297,27 @@ class WindowUnderWine(unittest.TestCase):
         for control, text in ((USER_ID_LABEL, "用户ID："), (MAX_PAGES_LABEL, "最大页数（留空=全部）："),
                               (START_BTN, "开始下载"), (STOP_BTN, "停止"), (SYNC_CHECK, "只下载新视频"),
                               (JOBS_LABEL, "同时下载："), (OPEN_DIR_BTN, "打开保存目录"), (USER_ID_ENTRY, ""),
-                              (MAX_PAGES_ENTRY, ""), (JOBS_BOX, "1")):
+                              (MAX_PAGES_ENTRY, ""), (JOBS_BOX, "1"), (AUTO_SYNC_CHECK, "自动同步"), (EVERY_LABEL, "每"),
+                              (HOURS_BOX, "6"), (HOURS_LABEL, "小时"), (AUTOSTART_CHECK, "开机自动启动")):
             self.assertEqual(d.text(control), text)
         self.assertFalse(d.flag("enabled", STOP_BTN))
         self.assertFalse(d.flag("enabled", OPEN_DIR_BTN))
         self.assertFalse(d.flag("checked", SYNC_CHECK))
+        # Automatic sync off, as config.yaml has no period: its hours wait for the box.
+        self.assertFalse(d.flag("checked", AUTO_SYNC_CHECK))
+        self.assertFalse(d.flag("enabled", HOURS_BOX))
+        self.assertEqual(d.ask("checkstate", AUTOSTART_CHECK), "0")
         self.assertEqual(d.text(STATUS_BAR), "正在爬取：0 个")
+        self.assertEqual(json.loads(d.ask("part", STATUS_BAR, NEXT_SYNC_PART)), "")
 
-        # Tab follows the row, then the choices (buttons that take no input are passed over),
-        # and ends in the log view.
+        # Tab follows the row, then the choices and the unattended line (controls that take no
+        # input are passed over), and ends in the log view.
         order = []
-        for _ in range(6):
+        for _ in range(8):
             d.ask("key", "tab")
             order.append(d.focus())
-        self.assertEqual(order, [MAX_PAGES_ENTRY, START_BTN, SYNC_CHECK, JOBS_BOX, SETTINGS_BTN, LOG_VIEW])
+        self.assertEqual(order, [MAX_PAGES_ENTRY, START_BTN, SYNC_CHECK, JOBS_BOX, SETTINGS_BTN, AUTO_SYNC_CHECK,
+                                 AUTOSTART_CHECK, LOG_VIEW])
 
         # An empty id, by the button and by Enter in an entry of white space.
         d.click(START_BTN)
@@ -414,7 +462,7 @@ class WindowUnderWine(unittest.TestCase):
                  lambda: (json.loads(self.driver.ask("dialog")) is not None) == shown, timeout=20)
 
     def read_config(self):
-        with open(self.config_path(), encoding="utf-8") as f:
+        with open(self.config_file(), encoding="utf-8") as f:
             return f.read()
 
     def wait_for_text(self, control, text, timeout=30):
@@ -426,10 +474,10 @@ class WindowUnderWine(unittest.TestCase):
     def test_without_config_yaml_a_press_opens_settings_whose_save_creates_the_file(self):
         self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
         # No config.yaml, as on the first run: the window reads it at each press.
-        os.remove(self.config_path())
+        os.remove(self.config_file())
         d = self.driver
         self.assertEqual(d.text(SETTINGS_BTN), "设置")
-        missing = "配置加载失败：找不到配置文件 %s（请确保config.yaml在程序目录）" % windows_path(self.config_path())
+        missing = "配置加载失败：找不到配置文件 %s（请确保config.yaml在程序目录）" % windows_path(self.config_file())
         d.type_into(USER_ID_ENTRY, "alice")
         d.click(START_BTN)
         self.wait_for_dialog()
@@ -479,7 +527,7 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(json.loads(d.ask("dialog")), "设置")
         d.ask("key", "escape")
         self.wait_for_dialog(shown=False)
-        self.assertFalse(os.path.exists(self.config_path()))
+        self.assertFalse(os.path.exists(self.config_file()))
         self.assertEqual(d.ask("windowenabled"), "1")
         wait_for("the focus back on 开始下载", lambda: d.focus() == START_BTN, timeout=10)
 
@@ -490,7 +538,7 @@ class WindowUnderWine(unittest.TestCase):
         self.assertEqual(d.text(S_RETRIES_BOX), "0")
         d.ask("key", "enter")
         self.wait_for_dialog(shown=False)
-        self.wait_in_view("[INFO] 已保存配置：" + windows_path(self.config_path()))
+        self.wait_in_view("[INFO] 已保存配置：" + windows_path(self.config_file()))
         self.assertIn('save_dir_prefix: "kuaishou_videos/{user_id}"', self.read_config())
         self.assertEqual(self.service.requests_for("POST"), [])
         # 设置 opens without the line now.
@@ -536,7 +584,7 @@ class WindowUnderWine(unittest.TestCase):
         d.click(S_COVER_CHECK)
         d.click(S_SAVE_BTN)
         self.wait_for_dialog(shown=False)
-        self.wait_in_view("[INFO] 已保存配置：" + windows_path(self.config_path()))
+        self.wait_in_view("[INFO] 已保存配置：" + windows_path(self.config_file()))
         text = self.read_config()
         for line in ('cookies_file: "cookies.txt"', "interval: 0.5", "concurrent_downloads: 3", 'metadata: ["cover"]',
                      'save_dir_prefix: "%s/{user_id}"' % other):
@@ -864,23 +912,216 @@ class WindowUnderWine(unittest.TestCase):
         self.assertTrue(0 < len(kept) < len(slow) and slow.startswith(kept))
         wait_for("停止 to be disabled", lambda: not d.flag("enabled", STOP_BTN), timeout=10)
 
+    # ---- unattended: automatic sync, the notification area, the start-up entry ------------
+
+    def feed_users(self):
+        """The users whose feed was asked for, in order."""
+        return [json.loads(r["body"])["user_id"] for r in self.service.requests_for("POST", "/feed")]
+
+    def next_sync_text(self):
+        return json.loads(self.driver.ask("part", STATUS_BAR, NEXT_SYNC_PART))
+
+    def test_the_timer_syncs_the_followed_list_with_no_press(self):
+        first = fake_service.video_bytes(400000, seed=11)
+        second = fake_service.video_bytes(90000, seed=12)
+        self.write_follow_file("fa 甲\nfb\n")
+        opened = time.time()
+        self.open_window(self.feeds_by_user({
+            "fa": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "甲的", "id": "8001", "photoUrls": [{"url": self.service.add_video("a", first)}]}}]},
+            "fb": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "乙的", "id": "8002", "photoUrls": [{"url": self.service.add_video("b", second)}]}}]}}),
+            extra="auto_sync_hours: 1\n")
+        d = self.driver
+        self.assertTrue(d.flag("checked", AUTO_SYNC_CHECK))
+        self.assertEqual(d.text(HOURS_BOX), "1")
+
+        # Never synced: the run starts as the window opens, in sync mode, with the window's
+        # 同时下载, and nobody pressed anything.
+        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=120))
+        started = time.time()
+        start = lines.index("[INFO] 自动同步开始（每 1 小时）")
+        self.assertLess(start, lines.index("[INFO] ===== 用户 1/2：甲（fa）====="))
+        self.assertIn("[INFO] ===== 用户 2/2：fb =====", lines)
+        self.assertEqual(self.feed_users(), ["fa", "fb"])
+        for user, name, data in (("fa", "甲的_8001.mp4", first), ("fb", "乙的_8002.mp4", second)):
+            with open(os.path.join(self.save_dir(user), name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+            self.assertTrue(os.path.exists(os.path.join(self.save_dir(user), ".kuaishou-dl.sqlite3")), user)
+        wait_for("the notice", lambda: self.notices(), timeout=15)
+        self.assertEqual(self.notices(), ["同步完成：新视频 2 个（来自 2 位作者）"])
+        # The next run an hour after this one started.
+        expected = {time.strftime("下次自动同步：%H:%M", time.localtime(t + 3600))
+                    for t in range(int(opened), int(started) + 2)}
+        wait_for("the next run in the status bar", lambda: self.next_sync_text() in expected, timeout=15)
+        self.assertEqual(self.log_file_text().count("[INFO] 自动同步开始（每 1 小时）"), 1)
+
+        # Opened again just after, the list's newest sync is an hour from due: no run.
+        self.end_program()
+        self.open_window(self.service.feed, extra="auto_sync_hours: 1\n")
+        wait_for("the list's dates", lambda: [row[2] != "—" for row in self.driver.rows(FOLLOW_LIST)] == [True, True],
+                 timeout=30)
+        wait_for("the next run in the status bar", lambda: self.next_sync_text().startswith("下次自动同步："), timeout=15)
+        time.sleep(2)
+        self.assertNotIn("自动同步开始", self.view())
+        self.assertEqual(self.feed_users(), ["fa", "fb"])
+
+    def test_a_failing_creator_gives_the_failure_notice(self):
+        self.write_follow_file("fa 甲\nbad 过期的\n")
+        self.open_window(self.feeds_by_user({
+            "fa": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "新的", "id": "8101",
+                           "photoUrls": [{"url": self.service.add_video("n", fake_service.video_bytes(5000))}]}}]},
+            "bad": {"result": 109, "error_msg": "请登录"}}), extra="auto_sync_hours: 2\nconcurrent_downloads: 2\n")
+        self.wait_in_view("[DONE] 全部用户处理完毕", timeout=120)
+        # The failure comes first, whatever else arrived.
+        wait_for("the notice", lambda: self.notices(), timeout=15)
+        self.assertEqual(self.notices(), ["同步失败：过期的，接口返回异常。Cookie 可能已过期，请在 设置 中更新"])
+        self.assertEqual(self.driver.text(JOBS_BOX), "2")
+
+    def test_a_crawl_started_by_hand_holds_the_automatic_run_back_until_it_ends(self):
+        slow = fake_service.video_bytes(12 * MIB, seed=13)
+        self.write_follow_file("fa\n")
+        self.open_window(self.feeds_by_user({
+            "bob": {"result": 1, "pcursor": "", "feeds": [
+                {"photo": {"caption": "慢", "id": "8201",
+                           "photoUrls": [{"url": self.service.add_video("slow", slow, trickle_seconds=0.05)}]}}]},
+            "fa": {"result": 1, "pcursor": "", "feeds": []}}))
+        config = self.config_bytes()
+        d = self.driver
+        d.type_into(USER_ID_ENTRY, "bob")
+        d.click(START_BTN)
+        path = os.path.join(self.save_dir("bob"), "慢_8201.mp4")
+        wait_for("a part of the video", lambda: os.path.exists(path) and os.path.getsize(path) >= MIB, timeout=60)
+
+        # Turned on: the list was never synced, so a run is due, but the crawl goes first. The
+        # period is saved, and nothing else of the file changes.
+        d.click(AUTO_SYNC_CHECK)
+        self.assertTrue(d.flag("enabled", HOURS_BOX))
+        wait_for("the period in config.yaml", lambda: self.config_bytes() != config, timeout=10)
+        self.assertEqual(self.config_bytes(), config + b"auto_sync_hours: 6\n")
+        wait_for("the run shown as due", lambda: self.next_sync_text().startswith("下次自动同步："), timeout=10)
+        time.sleep(1.5)
+        self.assertNotIn("自动同步开始", self.view())
+        self.assertEqual(self.feed_users(), ["bob"])
+
+        # 停止 ends the crawl; the held-back run follows at once.
+        d.click(STOP_BTN)
+        self.wait_in_view("[INFO] 爬取已停止")
+        lines = messages(self.wait_in_view("[DONE] 全部用户处理完毕", timeout=60))
+        stopped = [i for i, line in enumerate(lines) if line.startswith("[INFO] 爬取已停止，本次完整下载视频 0 个")]
+        self.assertEqual(len(stopped), 1, lines)
+        self.assertLess(stopped[0], lines.index("[INFO] 自动同步开始（每 6 小时）"))
+        self.assertEqual(self.feed_users(), ["bob", "fa"])
+        # Nothing new: no notice.
+        time.sleep(1)
+        self.assertEqual(self.notices(), [])
+
+    def test_close_hides_the_window_while_automatic_sync_is_on(self):
+        self.write_follow_file("")
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}], extra="auto_sync_hours: 5\n")
+        d = self.driver
+        # ×, once and again: the window goes, the program stays, and says so once. A click on
+        # the icon brings the window back, and so does 显示窗口 in the icon's menu.
+        for show in (["tray", "left"], ["tray", "right"]):
+            d.ask("key", "alt+f4")
+            wait_for("the window to hide", lambda: d.ask("shown") == "0 0", timeout=10)
+            self.assertIsNone(self.program.poll())
+            wait_for("the notice", self.notices, timeout=10)
+            self.assertEqual(self.notices(), ["窗口已隐藏到通知区域，自动同步仍在进行；在图标的菜单中选择 退出 可结束程序"])
+            d.ask(*show)
+            if show[1] == "right":
+                d.ask("menu")
+                d.ask("key", "down")
+                d.ask("key", "enter")
+            wait_for("the window to show", lambda: d.ask("shown") == "1 0", timeout=10)
+
+        # Turned off: × ends the program as it always did.
+        d.click(AUTO_SYNC_CHECK)
+        self.assertFalse(d.flag("checked", AUTO_SYNC_CHECK))
+        wait_for("no next run", lambda: self.next_sync_text() == "", timeout=10)
+        d.ask("key", "alt+f4")
+        self.assertEqual(self.program.wait(timeout=20), 0)
+
+    def test_minimized_starts_in_the_notification_area_and_its_menu_syncs_and_quits(self):
+        data = fake_service.video_bytes(60000, seed=14)
+        self.write_follow_file("fa 甲\n")
+        self.open_window(self.feeds_by_user({"fa": {"result": 1, "pcursor": "", "feeds": [
+            {"photo": {"caption": "菜单", "id": "8301", "photoUrls": [{"url": self.service.add_video("m", data)}]}}]}}),
+            args=["--minimized"], shown=False)
+        d = self.driver
+        time.sleep(2)
+        self.assertEqual(d.ask("shown"), "0 0")
+
+        # 立即同步全部: the followed list synced as 同步全部 does, and as a run started by hand it
+        # gives no notice.
+        d.ask("tray", "right")
+        d.ask("menu")
+        for key in ("down", "down", "enter"):
+            d.ask("key", key)
+        self.wait_in_view("[DONE] 全部用户处理完毕", timeout=60)
+        with open(os.path.join(self.save_dir("fa"), "菜单_8301.mp4"), "rb") as f:
+            self.assertEqual(f.read(), data)
+        self.assertEqual(d.ask("shown"), "0 0")
+
+        # 退出 ends it.
+        d.ask("tray", "right")
+        d.ask("menu")
+        d.ask("key", "up")
+        d.ask("key", "enter")
+        self.assertEqual(self.program.wait(timeout=20), 0)
+        self.assertEqual(self.notices(), [])
+
+    def test_the_start_up_box_writes_and_removes_the_run_value(self):
+        self.addCleanup(reg_delete, self.env, RUN_KEY, "kuaishou-dl")
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        # This program as Windows names it, started hidden.
+        command = '"Z:%s" --minimized' % self.exe.replace("/", "\\")
+        self.assertEqual(d.ask("checkstate", AUTOSTART_CHECK), "0")
+        self.assertEqual(d.ask("runvalue"), "null")  # nothing written before a click
+        d.click(AUTOSTART_CHECK)
+        wait_for("the box to be checked", lambda: d.ask("checkstate", AUTOSTART_CHECK) == "1", timeout=10)
+        self.assertEqual(json.loads(d.ask("runvalue")), command)
+
+        # A window opened later shows what is there; a click takes it away.
+        self.end_program()
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(d.ask("checkstate", AUTOSTART_CHECK), "1")
+        d.click(AUTOSTART_CHECK)
+        wait_for("the box to be empty", lambda: d.ask("checkstate", AUTOSTART_CHECK) == "0", timeout=10)
+        self.assertEqual(d.ask("runvalue"), "null")
+
+        # A value for a program elsewhere shows half checked; a click makes it this program's.
+        self.end_program()
+        reg_add(self.env, RUN_KEY, "kuaishou-dl", '"C:\\old\\k.exe" --minimized')
+        self.open_window([{"result": 1, "pcursor": "", "feeds": []}])
+        d = self.driver
+        self.assertEqual(d.ask("checkstate", AUTOSTART_CHECK), "2")
+        d.click(AUTOSTART_CHECK)
+        wait_for("the box to be checked", lambda: d.ask("checkstate", AUTOSTART_CHECK) == "1", timeout=10)
+        self.assertEqual(json.loads(d.ask("runvalue")), command)
+        self.assertNotIn("[WARN]", self.view())
+
 
 # A CJK UI font whose ideographs are a whole em wide, as in the fonts of Chinese systems and
 # their stand-ins; its Latin average is wide too.
 WIDE_FONT = "Droid Sans Fallback"
 CONTROLS = (USER_ID_LABEL, USER_ID_ENTRY, MAX_PAGES_LABEL, MAX_PAGES_ENTRY, START_BTN, STOP_BTN, SYNC_CHECK, JOBS_LABEL,
             JOBS_BOX, JOBS_SPIN, OPEN_DIR_BTN, LOG_VIEW, FOLLOW_LIST, FOLLOW_NAME_ENTRY, FOLLOW_BTN, UNFOLLOW_BTN,
-            SYNC_ALL_BTN)
-BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN)
-# 设置 ends the choices line.
-CONTROLS += (SETTINGS_BTN,)
-BUTTONS += (SETTINGS_BTN,)
-# The 设置 dialog's; its number boxes' arrows stand on their boxes' borders, as the main
-# window's do.
-SETTINGS_JOINED = {(S_INTERVAL_BOX, S_INTERVAL_SPIN), (S_JOBS_BOX, S_JOBS_SPIN), (S_RETRIES_BOX, S_RETRIES_SPIN)}
+            SYNC_ALL_BTN, AUTO_SYNC_CHECK, EVERY_LABEL, HOURS_BOX, HOURS_SPIN, HOURS_LABEL, AUTOSTART_CHECK,
+            SETTINGS_BTN)
+# A check box holds its box and its text.
+CHECK_BOXES = (SYNC_CHECK, AUTO_SYNC_CHECK, AUTOSTART_CHECK)
+BUTTONS = (START_BTN, STOP_BTN, OPEN_DIR_BTN, FOLLOW_BTN, UNFOLLOW_BTN, SYNC_ALL_BTN, SETTINGS_BTN)
+# The same for the 设置 dialog, whose radio buttons hold their circles and texts as check boxes do.
+SETTINGS_CHECK_BOXES = (S_PASTE_RADIO, S_FILE_RADIO, S_FIREFOX_RADIO, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK)
 SETTINGS_BUTTONS = (S_FOLDER_BROWSE, S_FILE_BROWSE, S_SAVE_BTN, S_CHECK_LOGIN_BTN, S_CANCEL_BTN)
-SETTINGS_TEXTS = (S_FOLDER_LABEL, S_COOKIE_LABEL, S_PASTE_RADIO, S_FILE_RADIO, S_FIREFOX_RADIO, S_INTERVAL_LABEL,
-                  S_JOBS_LABEL, S_RETRIES_LABEL, S_SIDECARS_LABEL, S_INFO_CHECK, S_COVER_CHECK, S_NFO_CHECK)
+SETTINGS_LABELS = (S_FOLDER_LABEL, S_COOKIE_LABEL, S_INTERVAL_LABEL, S_JOBS_LABEL, S_RETRIES_LABEL, S_SIDECARS_LABEL)
+# A number box's arrows stand on its border: the system joins the two.
+JOINED = {(JOBS_BOX, JOBS_SPIN), (HOURS_BOX, HOURS_SPIN), (S_INTERVAL_BOX, S_INTERVAL_SPIN),
+          (S_JOBS_BOX, S_JOBS_SPIN), (S_RETRIES_BOX, S_RETRIES_SPIN)}
 
 
 @unittest.skipUnless(EXE and DRIVER and wine.LOADER, "needs the Windows window program, its driver and Wine")
@@ -902,6 +1143,9 @@ class WindowInAWideFont(unittest.TestCase):
     setUp = WindowUnderWine.setUp
     tearDown = WindowUnderWine.tearDown
     open_window = WindowUnderWine.open_window
+    write_config = WindowUnderWine.write_config
+    config_file = WindowUnderWine.config_file
+    notice_file = WindowUnderWine.notice_file
     follow_file = WindowUnderWine.follow_file
     write_follow_file = WindowUnderWine.write_follow_file
     wait_for_rows = WindowUnderWine.wait_for_rows
@@ -911,50 +1155,45 @@ class WindowInAWideFont(unittest.TestCase):
         width, height = (int(v) for v in self.driver.ask("client").split())
         return x, y, width, height
 
-    def expect_room(self, what):
+    def expect_apart(self, what, area, controls, buttons, check_boxes):
+        """Every one of `controls` inside `area` (x, y, width, height on the screen) and clear of
+        the others; a button holding its text and its frame, a check box its box and its text.
+        Returns their places."""
         d = self.driver
-        cx, cy, cw, ch = self.client_rect()
-        rects = {control: d.rect(control) for control in CONTROLS}
+        cx, cy, cw, ch = area
+        rects = {control: d.rect(control) for control in controls}
         for control, (x, y, w, h) in rects.items():
             self.assertTrue(cx <= x and x + w <= cx + cw and cy <= y and y + h <= cy + ch,
                             "%s: control %d at %r passes the client area %r" % (what, control, (x, y, w, h),
                                                                              (cx, cy, cw, ch)))
-        for a in CONTROLS:
-            for b in CONTROLS:
+        for a in controls:
+            for b in controls:
                 ax, ay, aw, ah = rects[a]
                 bx, by, bw, bh = rects[b]
-                # The number box's arrows stand on its border: the system joins the two.
-                if a < b and (a, b) != (JOBS_BOX, JOBS_SPIN):
+                if a < b and (a, b) not in JOINED:
                     self.assertFalse(ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah,
                                      "%s: controls %d %r and %d %r overlap" % (what, a, rects[a], b, rects[b]))
-        # A button holds its text and its frame; a column its title and the header's margins.
-        for button in BUTTONS:
+        for button in buttons:
             self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
-        for width, title in json.loads(d.ask("columnfits", FOLLOW_LIST)):
+        for box in check_boxes:
+            self.assertGreater(rects[box][2], int(d.ask("textwidth", box)) + 12, "%s: %d" % (what, box))
+        return rects
+
+    def expect_room(self, what):
+        self.expect_apart(what, self.client_rect(), CONTROLS, BUTTONS, CHECK_BOXES)
+        # A column holds its title and the header's margins.
+        for width, title in json.loads(self.driver.ask("columnfits", FOLLOW_LIST)):
             self.assertGreaterEqual(width, title + 12, what)
 
     def expect_settings_room(self, what):
-        """The 设置 dialog: every control inside its client area and clear of the others, the
-        buttons holding their texts and frames, the labels and choices their texts."""
+        """The same for the 设置 dialog, in its client area; each label holds its text."""
         d = self.driver
         x, y = (int(v) for v in d.ask("origin", "dialog").split())
         width, height = (int(v) for v in d.ask("client", "dialog").split())
-        rects = {control: d.rect(control) for control in SETTINGS_CONTROLS}
-        for control, (cx, cy, cw, ch) in rects.items():
-            self.assertTrue(x <= cx and cx + cw <= x + width and y <= cy and cy + ch <= y + height,
-                            "%s: control %d at %r passes the client area %r" % (what, control, rects[control],
-                                                                             (x, y, width, height)))
-        for a in SETTINGS_CONTROLS:
-            for b in SETTINGS_CONTROLS:
-                ax, ay, aw, ah = rects[a]
-                bx, by, bw, bh = rects[b]
-                if a < b and (a, b) not in SETTINGS_JOINED:
-                    self.assertFalse(ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah,
-                                     "%s: controls %d %r and %d %r overlap" % (what, a, rects[a], b, rects[b]))
-        for button in SETTINGS_BUTTONS:
-            self.assertGreaterEqual(rects[button][2], int(d.ask("textwidth", button)) + 12, "%s: %d" % (what, button))
-        for control in SETTINGS_TEXTS:
-            self.assertGreaterEqual(rects[control][2], int(d.ask("textwidth", control)), "%s: %d" % (what, control))
+        rects = self.expect_apart(what, (x, y, width, height), SETTINGS_CONTROLS, SETTINGS_BUTTONS,
+                                  SETTINGS_CHECK_BOXES)
+        for label in SETTINGS_LABELS:
+            self.assertGreaterEqual(rects[label][2], int(d.ask("textwidth", label)), "%s: %d" % (what, label))
 
     def screenshot(self, name, title="Pelmo"):
         """For a look at the window (or the one titled `title`), when the run keeps screenshots."""

@@ -3,6 +3,8 @@
 // each with one line, "ok ..." or "err ...", in UTF-8:
 //
 //   wait                  waits for the main window to appear        ok
+//   find                  waits for the main window to exist, shown or hidden  ok
+//   shown                 whether it is shown, and whether minimised  ok 1|0 1|0
 //   title                 the window's title                         ok "text"
 //   client [dialog]       its client area (or the 设置 dialog's)      ok W H
 //   origin [dialog]       the client area's top left on the screen   ok X Y
@@ -13,6 +15,8 @@
 //   text ID               a control's text (WM_GETTEXT)              ok "text"
 //   enabled ID            whether a control takes input              ok 1|0
 //   checked ID            whether a check box is checked             ok 1|0
+//   checkstate ID         a check box's state: 0 empty, 1 checked, 2 half  ok N
+//   part ID N             the text of part N of a status bar         ok "text"
 //   focus                 the control that has the keyboard focus    ok ID
 //   rect ID               a control's place on the screen            ok X Y W H
 //   click ID              a left click in the middle of a control    ok
@@ -32,13 +36,17 @@
 //   dblclickrow ID N      a double click on row N of a list view     ok
 //   size W H              asks the window to be W × H pixels, outside measure  ok
 //   drag X Y X2 Y2        the left button held from one point of the screen to another  ok
+//   tray left|right       a click on the program's icon in the notification area  ok
+//   menu                  waits for a popup menu to open             ok
+//   runvalue              the start-up entry in the registry, null for none  ok "text"|null
 //
 // A control's ID is looked up in the main window, then in the 设置 dialog.
 //
 // Texts are JSON strings. Clicks and keys go through SendInput, the system's own input queue:
 // the window sees what a real mouse and keyboard produce. A list view's texts are read as
 // list_view_reader.h says. The driver sees the screen in device pixels, as the window does at
-// any DPI.
+// any DPI. The notification area is the one Wine shows in a window of its own where the X
+// display has none.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -49,11 +57,13 @@
 #include <cstring>
 #include <cwchar>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/windows/list_view_reader.h"
+#include "tests/windows/remote_memory.h"
 #include "util/wide_text_win32.h"
 #include "win32gui/control_ids.h"
 
@@ -138,15 +148,15 @@ INPUT mouse_input(DWORD flags) {
     return input;
 }
 
-// `clicks` presses of the left button at a point of the screen, close enough in time to make
-// a double click of two.
-void click_at(int x, int y, int clicks = 1) {
+// `clicks` presses of the left button (or the right one) at a point of the screen, close
+// enough in time to make a double click of two.
+void click_at(int x, int y, int clicks = 1, bool right = false) {
     SetCursorPos(x, y);
     Sleep(30);
     std::vector<INPUT> inputs;
     for (int i = 0; i < clicks; ++i) {
-        inputs.push_back(mouse_input(MOUSEEVENTF_LEFTDOWN));
-        inputs.push_back(mouse_input(MOUSEEVENTF_LEFTUP));
+        inputs.push_back(mouse_input(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN));
+        inputs.push_back(mouse_input(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
     }
     send_inputs(inputs);
 }
@@ -199,6 +209,47 @@ void drag(int x, int y, int to_x, int to_y) {
     std::vector<INPUT> up{mouse_input(MOUSEEVENTF_LEFTUP)};
     send_inputs(up);
     wait_for_capture(false, 2000);
+}
+
+// The text of part `part` of another process's status bar.
+std::optional<std::wstring> status_part(HWND bar, int part) {
+    constexpr int CHARS = 512;
+    const RemoteMemory memory(bar, CHARS * sizeof(wchar_t));
+    if (!memory.ok()) return std::nullopt;
+    const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0));
+    if (length >= CHARS) return std::nullopt;
+    SendMessageW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(memory.at(0)));
+    std::wstring text(length, L'\0');
+    memory.read(0, text.data(), length * sizeof(wchar_t));
+    return text;
+}
+
+// The icons in Wine's notification area: each a window of its own in a row, the newest at
+// its right end.
+std::vector<RECT> tray_icons() {
+    std::vector<RECT> icons;
+    const HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    for (HWND icon = tray ? GetWindow(tray, GW_CHILD) : nullptr; icon; icon = GetWindow(icon, GW_HWNDNEXT)) {
+        RECT r{};
+        if (IsWindowVisible(icon) && GetWindowRect(icon, &r)) icons.push_back(r);
+    }
+    return icons;
+}
+
+// The middle of the program's icon. Icons of programs that were killed stay until the pointer
+// passes over them: it passes over every icon first, and the newest one left is the program's.
+std::optional<POINT> program_icon() {
+    for (const RECT& r : tray_icons()) {
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Sleep(50);
+    }
+    Sleep(200);
+    std::optional<POINT> newest;
+    for (const RECT& r : tray_icons()) {
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (!newest || middle.x > newest->x) newest = middle;
+    }
+    return newest;
 }
 
 // A JSON array of `texts`.
@@ -282,7 +333,36 @@ std::string answer(const std::string& command, const std::string& rest) {
         }
         return WINDOW ? "ok" : "err no window";
     }
+    if (command == "find") {
+        for (int i = 0; i < 600 && !(WINDOW = FindWindowW(MAIN_WINDOW_CLASS, nullptr)); ++i) Sleep(100);
+        return WINDOW ? "ok" : "err no window";
+    }
+    if (command == "tray") {
+        const auto icon = program_icon();
+        if (!icon) return "err no icon in the notification area";
+        click_at(icon->x, icon->y, 1, rest == "right");
+        return "ok";
+    }
+    if (command == "menu") {
+        for (int i = 0; i < 100; ++i) {
+            const HWND menu = FindWindowW(L"#32768", nullptr);
+            if (menu && IsWindowVisible(menu)) return "ok";
+            Sleep(100);
+        }
+        return "err no menu";
+    }
+    if (command == "runvalue") {
+        // The start-up entry: the current user's Run value "kuaishou-dl".
+        wchar_t data[2048];
+        DWORD size = sizeof data;
+        const LSTATUS rc = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                        L"kuaishou-dl", RRF_RT_REG_SZ, nullptr, data, &size);
+        return rc == ERROR_SUCCESS ? "ok " + json(data) : "ok null";
+    }
     if (!WINDOW) return "err no window yet";
+    if (command == "shown") {
+        return std::string("ok ") + (IsWindowVisible(WINDOW) ? "1" : "0") + (IsIconic(WINDOW) ? " 1" : " 0");
+    }
     if (command == "title") return "ok " + json(text_of(WINDOW));
     if (command == "client" || command == "origin") {
         const HWND window = rest == "dialog" ? settings_dialog() : WINDOW;
@@ -339,6 +419,13 @@ std::string answer(const std::string& command, const std::string& rest) {
     if (command == "enabled") return std::string("ok ") + (IsWindowEnabled(control) ? "1" : "0");
     if (command == "checked") {
         return std::string("ok ") + (SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0");
+    }
+    if (command == "checkstate") return "ok " + std::to_string(SendMessageW(control, BM_GETCHECK, 0, 0));
+    if (command == "part") {
+        int id = 0, part = 0;
+        std::istringstream(rest) >> id >> part;
+        const auto text = status_part(control, part);
+        return text ? "ok " + json(*text) : "err cannot read the part";
     }
     if (command == "rect") {
         RECT r{};
