@@ -15,7 +15,6 @@ of the controls never need to be known. Exit status 0 when both pictures were ta
 failure, 77 (skipped) when Xvfb is not installed. Needs xdotool, ImageMagick and a font with
 Chinese glyphs.
 """
-import argparse
 import json
 import os
 import shutil
@@ -30,7 +29,7 @@ sys.path.insert(0, HERE)
 import fake_service  # noqa: E402
 import harness  # noqa: E402
 import xvfb as xvfb_server  # noqa: E402
-from window_smoke import SKIP, Failure, InputRow, Screen, check, log_text, wait_for  # noqa: E402
+from window_smoke import Failure, InputRow, Screen, check, log_text, script_main, wait_for  # noqa: E402
 
 COOKIE_EXPORT = [
     {"domain": ".kuaishou.com", "expirationDate": 2000030400.5, "hostOnly": False, "httpOnly": False, "name": "did",
@@ -218,21 +217,5 @@ def run(exe, out_dir):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("exe")
-    parser.add_argument("out_dir")
-    args = parser.parse_args()
-    if not shutil.which("Xvfb"):
-        print("SKIP: Xvfb is not installed (Debian package xvfb)")
-        return SKIP
-    try:
-        run(os.path.abspath(args.exe), os.path.abspath(args.out_dir))
-    except Failure as failure:
-        print("FAIL: " + str(failure))
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(run))

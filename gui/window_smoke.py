@@ -313,7 +313,9 @@ def run(exe, out_dir):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
+def script_main(run, passed_line=None):
+    """The command line of a script that drives the program on its own X server: the program
+    and a folder for the pictures; SKIP without Xvfb, 1 when `run` raised a Failure."""
     parser = argparse.ArgumentParser()
     parser.add_argument("exe")
     parser.add_argument("out_dir")
@@ -326,9 +328,10 @@ def main():
     except Failure as failure:
         print("FAIL: " + str(failure))
         return 1
-    print("1 passed, 0 failed")
+    if passed_line:
+        print(passed_line)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(script_main(run, "1 passed, 0 failed"))
