@@ -15,48 +15,10 @@
 #include "runlog/log_view.h"
 #include "runlog/runlog.h"
 #include "system/program_dir.h"
+#include "tests/support/task_queue.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// The window's thread: tasks handed over from anywhere, run when the test says so.
-class TaskQueue {
-public:
-    PostToWindow poster() {
-        return [this](std::function<void()> task) {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            arrived_.notify_all();
-        };
-    }
-
-    // Waits until a task arrives (or a few seconds pass) and runs all that are there.
-    bool run_next() {
-        std::deque<std::function<void()>> tasks;
-        {
-            std::unique_lock lock(mutex_);
-            if (!arrived_.wait_for(lock, std::chrono::seconds(20), [this] { return !tasks_.empty(); })) return false;
-            tasks.swap(tasks_);
-        }
-        for (auto& task : tasks) task();
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> tasks_;
-};
-
-struct Lines : LogView {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void append_line(std::string line) override {
-        std::lock_guard lock(mutex);
-        lines.push_back(std::move(line));
-    }
-    void show_progress(std::uint64_t, std::string) override {}
-};
 
 class Registry : public testing::Test {
 protected:
@@ -72,7 +34,7 @@ TEST_F(Registry, AnEndedCrawlIsHandedBackOnTheWindowsThread) {
     TaskQueue window;
     int changes = 0;
     CrawlRegistry registry(window.poster(), [&] { ++changes; });
-    Lines view;
+    LockedLines view;
     CrawlOptions options;
     options.user_id = "u1";
     options.text_widget = &view;
@@ -81,7 +43,7 @@ TEST_F(Registry, AnEndedCrawlIsHandedBackOnTheWindowsThread) {
     EXPECT_EQ(changes, 1);
 
     // Until the window's thread takes the hand-back, the crawl counts as running.
-    ASSERT_TRUE(window.run_next());
+    ASSERT_TRUE(window.run());
     EXPECT_EQ(registry.running(), 0);
     EXPECT_EQ(changes, 2);
     std::lock_guard lock(view.mutex);
@@ -97,7 +59,7 @@ TEST_F(Registry, AHandBackAfterTheRegistryWentDoesNothing) {
         options.user_id = "u1";
         registry.start(std::move(options), nullptr);
     }  // waits for the crawl, whose hand-back is still queued
-    EXPECT_TRUE(window.run_next());
+    EXPECT_TRUE(window.run());
 }
 
 }  // namespace

@@ -14,44 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/task_queue.h"
+
 namespace {
 
 constexpr auto WAIT = std::chrono::seconds(20);
-
-// The window's thread: tasks handed over from anywhere, run when the test says so.
-class TaskQueue {
-public:
-    PostToWindow poster() {
-        return [this](std::function<void()> task) {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            arrived_.notify_all();
-        };
-    }
-
-    // Waits until `count` tasks wait (or a long while passes).
-    bool wait(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, WAIT, [&] { return tasks_.size() >= count; });
-    }
-
-    // Waits until `count` tasks wait (or a long while passes), then runs them all.
-    bool run(std::size_t count) {
-        std::deque<std::function<void()>> tasks;
-        {
-            std::unique_lock lock(mutex_);
-            if (!arrived_.wait_for(lock, WAIT, [&] { return tasks_.size() >= count; })) return false;
-            tasks.swap(tasks_);
-        }
-        for (auto& task : tasks) task();
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> tasks_;
-};
 
 // A reader that names each read ("read 1", "read 2", ...) in its one row and holds every read
 // until the test lets it go.

@@ -14,42 +14,10 @@
 #include <vector>
 
 #include "runlog/log_view.h"
+#include "tests/support/task_queue.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-class TaskQueue {
-public:
-    PostToWindow poster() {
-        return [this](std::function<void()> task) {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            arrived_.notify_all();
-        };
-    }
-
-    // Waits until a task arrives (or some seconds pass) and takes all that are there.
-    std::deque<std::function<void()>> take() {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, std::chrono::seconds(20), [this] { return !tasks_.empty(); });
-        return std::exchange(tasks_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> tasks_;
-};
-
-struct Lines : LogView {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void append_line(std::string line) override {
-        std::lock_guard lock(mutex);
-        lines.push_back(std::move(line));
-    }
-    void show_progress(std::uint64_t, std::string) override {}
-};
 
 class LoginCheckWorkerTest : public ::testing::Test {
 protected:
@@ -59,7 +27,7 @@ protected:
 
     TempDir dir;
     TaskQueue window;
-    Lines view;
+    LockedLines view;
 };
 
 TEST_F(LoginCheckWorkerTest, TheOutcomeComesBackThroughTheWindowsQueueOneCheckAtATime) {
