@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "window/settings_form.h"
 #include "window/settings_measures.h"
 #include "window/window_texts.h"
 
@@ -46,6 +47,27 @@ int along(int x, int top, int line, std::initializer_list<Item> items) {
 }
 
 }  // namespace
+
+void measure_settings_texts(SettingsLayoutInput& in, const std::function<int(const char* text)>& width_of) {
+    in.save_folder_label = width_of(SAVE_FOLDER_LABEL);
+    in.browse_text = width_of(BROWSE_TEXT);
+    in.cookie_label = width_of(COOKIE_LABEL);
+    in.paste_text = width_of(COOKIE_PASTE_TEXT);
+    in.file_text = width_of(COOKIE_FILE_TEXT);
+    in.firefox_text = width_of(COOKIE_FIREFOX_TEXT);
+    in.firefox_widest = width_of(FIREFOX_DEFAULT_PROFILE);
+    in.interval_label = width_of(INTERVAL_LABEL);
+    in.jobs_label = width_of(JOBS_SETTING_LABEL);
+    in.retries_label = width_of(RETRIES_LABEL);
+    in.sidecars_label = width_of(SIDECARS_LABEL);
+    in.info_text = width_of(SIDECAR_INFO_TEXT);
+    in.cover_text = width_of(SIDECAR_COVER_TEXT);
+    in.nfo_text = width_of(SIDECAR_NFO_TEXT);
+    in.save_text = width_of(SAVE_TEXT);
+    in.check_login_text = width_of(CHECK_LOGIN_TEXT);
+    in.cancel_text = width_of(CANCEL_TEXT);
+    in.checking_text = width_of(CHECKING_LOGIN_TEXT);
+}
 
 SettingsLayout compute_settings_layout(const SettingsLayoutInput& in) {
     const auto s = [&](int logical) { return scale(logical, in.dpi); };

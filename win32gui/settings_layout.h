@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Where the 设置 dialog's controls go, from what its texts measure in the dialog's font at its
 // DPI (device pixels). The dialog is as large as its controls need and no larger: labels in a
 // column of their own at the left, each line's controls beside its label, the buttons and the
@@ -49,5 +51,10 @@ struct SettingsLayout {
     int width = 0;
     int height = 0;
 };
+
+// Fills the widths of the dialog's texts in `in`, each measured by `width_of` in the dialog's
+// font; the Firefox list's widest entry is its own default entry's width until its entries
+// are measured.
+void measure_settings_texts(SettingsLayoutInput& in, const std::function<int(const char* text)>& width_of);
 
 SettingsLayout compute_settings_layout(const SettingsLayoutInput& input);

@@ -23,25 +23,7 @@ SettingsLayoutInput measured(int dpi, const Font& font) {
     in.check_width = scale(13, dpi);
     in.spin_width = scale(17, dpi);
     in.edge = scale(2, dpi);
-    const auto m = [&](const char* text) { return measure(text, font); };
-    in.save_folder_label = m(SAVE_FOLDER_LABEL);
-    in.browse_text = m(BROWSE_TEXT);
-    in.cookie_label = m(COOKIE_LABEL);
-    in.paste_text = m(COOKIE_PASTE_TEXT);
-    in.file_text = m(COOKIE_FILE_TEXT);
-    in.firefox_text = m(COOKIE_FIREFOX_TEXT);
-    in.firefox_widest = m(FIREFOX_DEFAULT_PROFILE);
-    in.interval_label = m(INTERVAL_LABEL);
-    in.jobs_label = m(JOBS_SETTING_LABEL);
-    in.retries_label = m(RETRIES_LABEL);
-    in.sidecars_label = m(SIDECARS_LABEL);
-    in.info_text = m(SIDECAR_INFO_TEXT);
-    in.cover_text = m(SIDECAR_COVER_TEXT);
-    in.nfo_text = m(SIDECAR_NFO_TEXT);
-    in.save_text = m(SAVE_TEXT);
-    in.check_login_text = m(CHECK_LOGIN_TEXT);
-    in.cancel_text = m(CANCEL_TEXT);
-    in.checking_text = m(CHECKING_LOGIN_TEXT);
+    measure_settings_texts(in, [&](const char* text) { return measure(text, font); });
     return in;
 }
 
