@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import tempfile
 import threading
 import unittest
@@ -367,8 +366,7 @@ class WindowsSystemProxy(ProxyTestCase):
         return super().env(**dict(self.prefix_env, **extra))
 
     def reg(self, *args):
-        subprocess.run([wine.LOADER, "reg"] + list(args) + ["/f"], env=self.env(), check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        wine.reg(self.env(), *args)
 
     def system_setting(self, enable, server="", bypass="", script=""):
         """The user's setting as the Settings app leaves it: a server and bypass list kept
@@ -379,8 +377,7 @@ class WindowsSystemProxy(ProxyTestCase):
         if script:
             self.reg("add", INTERNET_SETTINGS, "/v", "AutoConfigURL", "/t", "REG_SZ", "/d", script)
         else:
-            subprocess.run([wine.LOADER, "reg", "delete", INTERNET_SETTINGS, "/v", "AutoConfigURL", "/f"],
-                           env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+            wine.reg(self.env(), "delete", INTERNET_SETTINGS, "/v", "AutoConfigURL", check=False)
         flags = DIRECT | (FIXED if enable else 0) | (SCRIPT if script else 0)
         self.reg("add", INTERNET_SETTINGS + r"\Connections", "/v", "DefaultConnectionSettings", "/t", "REG_BINARY",
                  "/d", connection_settings(flags, server, bypass, script))

@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 
@@ -100,6 +101,24 @@ def search_path(*folders):
     if LOADER:
         return {"WINEPATH": ";".join(("C:\\nowhere",) + folders)}
     return {"PATH": ":".join(("/usr/bin",) + folders + ("/bin",))}
+
+
+def reg(env, *args, check=True):
+    """`reg ARGS /f` in the prefix of `env`. Wine's reg now and then ends with status 1 and no
+    change made while other programs of the prefix are busy; it is asked again a few times
+    before that counts, and what it said is kept for the failure. Its output goes to a file,
+    not a pipe: the first program of a prefix starts Wine's server and background programs,
+    which would hold a pipe open long after reg has ended."""
+    for attempt in range(4):
+        with tempfile.TemporaryFile() as output:
+            done = subprocess.run([LOADER, "reg"] + list(args) + ["/f"], env=env, stdout=output, stderr=output,
+                                  timeout=120)
+            output.seek(0)
+            said = output.read().decode("utf-8", "replace")
+        if done.returncode == 0 or not check:
+            return
+        time.sleep(0.5 * (attempt + 1))
+    raise AssertionError("wine reg %s: status %d: %s" % (" ".join(args), done.returncode, said))
 
 
 def command(exe, args):

@@ -123,13 +123,11 @@ def messages(view_text):
 
 
 def reg_add(env, key, name, value, kind="REG_SZ"):
-    subprocess.run([wine.LOADER, "reg", "add", key, "/v", name, "/t", kind, "/d", str(value), "/f"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    wine.reg(env, "add", key, "/v", name, "/t", kind, "/d", str(value))
 
 
 def reg_delete(env, key, name):
-    subprocess.run([wine.LOADER, "reg", "delete", key, "/v", name, "/f"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=120)
+    wine.reg(env, "delete", key, "/v", name, check=False)
 
 
 def start_session(cls, screen, fonts):
